@@ -1,0 +1,112 @@
+#include "app/flow.h"
+
+#include "windows/form1.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWindow>
+
+namespace app {
+
+namespace {
+
+// Long enough for any window manager to map and maximise; short enough never to feel stuck.
+constexpr int kExposeTimeoutMs = 3000;
+constexpr int kMaximiseTimeoutMs = 1500;
+
+template <typename Done> void waitUntil(int timeoutMs, Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+}
+
+} // namespace
+
+Flow::Flow() = default;
+Flow::~Flow() = default;
+
+template <typename F> F& Flow::create(std::unique_ptr<F>& slot) {
+    if (!slot) {
+        slot = std::make_unique<F>(*this);
+        slot->installEventFilter(this);
+    }
+    return *slot;
+}
+
+windows::Form1& Flow::form1() {
+    return create(form1_);
+}
+windows::Form2& Flow::form2() {
+    return create(form2_);
+}
+windows::Form3& Flow::form3() {
+    return create(form3_);
+}
+windows::Form4& Flow::form4() {
+    return create(form4_);
+}
+
+void Flow::show(engine::Form& form) {
+    // Showing the form that is already active does not make it become active again.
+    if (&form == lastActive_ && form.isVisible()) {
+        form.raise();
+        return;
+    }
+    // Remembered first, so the WindowActivate that the showing itself causes is not taken for a
+    // second activation.
+    lastActive_ = &form;
+    const bool hidden = !form.isVisible();
+    if (!hidden) {
+        form.raise();
+    } else if (form.opensMaximised()) {
+        form.showMaximized();
+    } else {
+        form.show();
+    }
+    form.raise();
+    form.activateWindow();
+    settle(form, hidden);
+    form.Form_Activate();
+}
+
+void Flow::settle(engine::Form& form, bool wasHidden) {
+    waitUntil(kExposeTimeoutMs, [&form] {
+        const QWindow* window = form.windowHandle();
+        return window != nullptr && window->isExposed();
+    });
+    if (!wasHidden || !form.opensMaximised()) {
+        return;
+    }
+    // The activation draws for the client size the window really has, so wait for the window
+    // manager to maximise it; with no window manager, fill the screen by hand.
+    const QSize restored = form.restoredClientSize();
+    waitUntil(kMaximiseTimeoutMs, [&form, restored] { return form.size() != restored; });
+    if (form.size() == restored && form.screen() != nullptr) {
+        form.setGeometry(form.screen()->availableGeometry());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void Flow::end() {
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
+bool Flow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        auto* form = qobject_cast<engine::Form*>(watched);
+        if (form != nullptr && form != lastActive_) {
+            lastActive_ = form;
+            form->Form_Activate();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace app

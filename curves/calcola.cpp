@@ -1,0 +1,112 @@
+#include "curves/calcola.h"
+
+#include <cmath>
+
+namespace curves {
+
+namespace {
+
+// Written as "not inside" so that a NaN coordinate counts as outside and never reaches the
+// canvas.
+bool outside(double value, float half) {
+    return !(std::abs(value) <= static_cast<double>(half));
+}
+
+float toCanvas(double value) {
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
+    const SegmentValue a = host.VALa();
+    const SegmentValue b = host.VALb();
+    const SegmentValue c = host.VALc();
+    const SegmentValue d = host.VALd();
+    // A value left empty by a failed check: there is nothing to construct.
+    if (!a || !b || !c || !d) {
+        return;
+    }
+
+    host.setMiocolor(static_cast<PaletteIndex>(host.Miocolor() + 1));
+    const double p1 = static_cast<double>(m.P1);
+    m.OA = *a;
+    m.BETA1 = p1 * *b;
+    m.AB = *c;
+    m.BETA2 = p1 * *d;
+
+    // Starting at 0 behaves as the empty counter does: unequal to 4, and 1 once raised.
+    int K = 0;
+    const double CX = static_cast<double>(m.CX);
+    const double CY = static_cast<double>(m.CY);
+
+    // theta = 0, 0.5, ..., 90 counted on an integer so the steps are exact.
+    for (int step = 0; step <= 180; ++step) {
+        const double theta = step * 0.5;
+        const double s = std::sin(p1 * theta);
+
+        host.LeggiText1();
+        host.LeggiText2();
+        host.LeggiText3();
+        host.LeggiText4();
+
+        double f1 = 1.0;
+        if (m.V1e != 0.0) {
+            // Rounded half to even, as the sweep relies on it (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
+            m.A2 = std::nearbyint(m.V1e * theta);
+            f1 = static_cast<double>(std::sin(m.P1 * static_cast<float>(m.A2)));
+        }
+        m.X1 = s * m.OA * std::cos(f1 * m.BETA1);
+        m.Y1 = s * m.OA * std::sin(f1 * m.BETA1);
+
+        if (!outside(m.X1, m.CX) && !outside(m.Y1, m.CY)) {
+            canvas.setPenWidth(3);
+            canvas.dot(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), host.Miocolor());
+
+            double f2 = 1.0;
+            if (m.V2e != 0.0) {
+                f2 = std::sin(p1 * (m.V2e * theta));
+            }
+            double sx = m.PX;
+            double sy = m.PY;
+            if (m.PX == 0.0 && m.PY == 0.0) {
+                // The end A of the unswung OA: the start point does not follow the swing.
+                sx = m.OA * std::cos(m.BETA1);
+                sy = m.OA * std::sin(m.BETA1);
+            }
+            m.X2 = sx + s * m.AB * std::cos(f2 * m.BETA2);
+            m.Y2 = sy + s * m.AB * std::sin(f2 * m.BETA2);
+
+            if (!outside(m.X2, m.CX) && !outside(m.Y2, m.CY)) {
+                canvas.dot(toCanvas(CX + m.X2), toCanvas(CY - m.Y2), host.Miocolor());
+                if (host.chordsWanted()) {
+                    if (K == 4) {
+                        K = 0;
+                        canvas.setPenWidth(1);
+                        canvas.line(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), toCanvas(CX + m.X2),
+                                    toCanvas(CY - m.Y2),
+                                    static_cast<PaletteIndex>(host.Miocolor() + 1));
+                    } else {
+                        ++K;
+                    }
+                }
+                m.XE = m.X1 + s * (m.X2 - m.X1);
+                m.YE = m.Y1 + s * (m.Y2 - m.Y1);
+                if (outside(m.XE, m.CX)) {
+                    host.message("fuori campo XE");
+                } else if (outside(m.YE, m.CY)) {
+                    host.message("fuori campo YE");
+                } else {
+                    canvas.setPenWidth(3);
+                    canvas.dot(toCanvas(CX + m.XE), toCanvas(CY - m.YE), kForeground);
+                }
+            }
+        }
+
+        if (host.Miocolor() == 14) {
+            host.setMiocolor(1);
+        }
+    }
+}
+
+} // namespace curves

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "curves/canvas.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace curves {
+
+// A segment value: a double once its text passed the numeric test, empty before or after a
+// failed test.
+using SegmentValue = std::optional<double>;
+
+// The plot window's members that the construction reads and writes.
+struct PlotMembers {
+    float P1 = 0.0f; // pi/180 in single precision
+    float CX = 0.0f; // origin on the canvas, also the half-width of the field box
+    float CY = 0.0f; // and its half-height
+
+    double V1e = 0.0; // angle increment t1
+    double V2e = 0.0; // angle increment t2
+    double PX = 0.0;  // start point of AB; (0, 0) selects the end A of OA
+    double PY = 0.0;
+
+    double OA = 0.0;
+    double AB = 0.0;
+    double BETA1 = 0.0;
+    double BETA2 = 0.0;
+    // V1e * theta rounded. Held as an integral double rather than a 16-bit integer, so a huge
+    // increment keeps its rounded value instead of wrapping or overflowing.
+    double A2 = 0.0;
+    double X1 = 0.0;
+    double Y1 = 0.0;
+    double X2 = 0.0;
+    double Y2 = 0.0;
+    double XE = 0.0;
+    double YE = 0.0;
+};
+
+// What the construction needs from the windows around it.
+class PlotHost {
+public:
+    virtual ~PlotHost() = default;
+
+    virtual SegmentValue VALa() const = 0;
+    virtual SegmentValue VALb() const = 0;
+    virtual SegmentValue VALc() const = 0;
+    virtual SegmentValue VALd() const = 0;
+    virtual PaletteIndex Miocolor() const = 0;
+    virtual void setMiocolor(PaletteIndex value) = 0;
+
+    // Refresh V1e, V2e, PX and PY from the plot inputs; each may report and repair its box.
+    virtual void LeggiText1() = 0;
+    virtual void LeggiText2() = 0;
+    virtual void LeggiText3() = 0;
+    virtual void LeggiText4() = 0;
+
+    // True only while the run was started by the chords button.
+    virtual bool chordsWanted() const = 0;
+    virtual void message(const std::string& text) = 0;
+};
+
+// pi/180 as the program uses it: the single value of pi divided by 180 in single precision.
+inline constexpr float kP1 = 3.1415927f / 180.0f;
+
+// Draws one curve set: both first-level paths, every fifth chord on request and the
+// second-level curve.
+void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas);
+
+} // namespace curves

@@ -1,0 +1,221 @@
+#include "engine/canvas_widget.h"
+
+#include "engine/palette.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
+                 double right, double bottom) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    const double ox = x1;
+    const double oy = y1;
+    x1 = ox + t0 * dx;
+    y1 = oy + t0 * dy;
+    x2 = ox + t1 * dx;
+    y2 = oy + t1 * dy;
+    return true;
+}
+
+} // namespace
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+    setFocusPolicy(Qt::NoFocus);
+    ensureImage();
+}
+
+void CanvasWidget::setScaleWidth(float width) {
+    scaleWidth_ = width;
+}
+void CanvasWidget::setScaleHeight(float height) {
+    scaleHeight_ = height;
+}
+
+float CanvasWidget::scaleWidth() const {
+    return scaleWidth_ != 0.0f ? scaleWidth_ : static_cast<float>(width());
+}
+
+float CanvasWidget::scaleHeight() const {
+    return scaleHeight_ != 0.0f ? scaleHeight_ : static_cast<float>(height());
+}
+
+void CanvasWidget::setPenWidth(int pixels) {
+    penWidth_ = std::max(1, pixels);
+}
+
+double CanvasWidget::deviceX(double x) const {
+    return x / static_cast<double>(scaleWidth()) * width() * devicePixelRatioF();
+}
+
+double CanvasWidget::deviceY(double y) const {
+    return y / static_cast<double>(scaleHeight()) * height() * devicePixelRatioF();
+}
+
+QPoint CanvasWidget::devicePixel(float x, float y) const {
+    return {static_cast<int>(std::floor(deviceX(static_cast<double>(x)))),
+            static_cast<int>(std::floor(deviceY(static_cast<double>(y))))};
+}
+
+void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
+    ensureImage();
+    const double px = deviceX(static_cast<double>(x));
+    const double py = deviceY(static_cast<double>(y));
+    const int diameter =
+        std::max(1, static_cast<int>(std::lround(penWidth_ * devicePixelRatioF())));
+    const int clientWidth = static_cast<int>(std::ceil(width() * devicePixelRatioF()));
+    const int clientHeight = static_cast<int>(std::ceil(height() * devicePixelRatioF()));
+    // Also refuses NaN, and keeps far-away points from overflowing the integer conversion.
+    if (!(px > -diameter && px < clientWidth + diameter && py > -diameter &&
+          py < clientHeight + diameter)) {
+        return;
+    }
+    // The centre is snapped to a pixel centre (odd diameters) or a pixel corner (even ones), so
+    // a dot has the same round, centred shape wherever it falls.
+    const double half = diameter / 2.0;
+    const double cx = diameter % 2 != 0 ? std::floor(px) + 0.5 : std::round(px);
+    const double cy = diameter % 2 != 0 ? std::floor(py) + 0.5 : std::round(py);
+    const int left = static_cast<int>(cx - half);
+    const int top = static_cast<int>(cy - half);
+    const QRgb rgb = paletteColour(colour);
+    const double limit = half * half + 1e-9;
+    const int x0 = std::max(left, 0);
+    const int y0 = std::max(top, 0);
+    const int x1 = std::min(left + diameter, clientWidth);
+    const int y1 = std::min(top + diameter, clientHeight);
+    for (int j = y0; j < y1; ++j) {
+        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(j));
+        const double dy = j + 0.5 - cy;
+        for (int i = x0; i < x1; ++i) {
+            const double dx = i + 0.5 - cx;
+            if (dx * dx + dy * dy <= limit) {
+                row[i] = rgb;
+            }
+        }
+    }
+    if (x0 < x1 && y0 < y1) {
+        addDamage(QRect(x0, y0, x1 - x0, y1 - y0));
+    }
+}
+
+void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
+    ensureImage();
+    double ax = deviceX(static_cast<double>(x1));
+    double ay = deviceY(static_cast<double>(y1));
+    double bx = deviceX(static_cast<double>(x2));
+    double by = deviceY(static_cast<double>(y2));
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    const int penPixels = std::max(1, static_cast<int>(std::lround(penWidth_ * dpr)));
+    const double clientWidth = std::ceil(width() * dpr);
+    const double clientHeight = std::ceil(height() * dpr);
+    // Clipped in double first: the rasteriser works in fixed point and must not see huge values.
+    const double margin = penPixels + 1.0;
+    if (!clipSegment(ax, ay, bx, by, -margin, -margin, clientWidth + margin,
+                     clientHeight + margin)) {
+        return;
+    }
+    QPainter painter(&image_);
+    painter.setClipRect(QRect(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight)));
+    painter.setPen(QPen(QColor(paletteColour(colour)), penPixels, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
+    const QRectF bounds = QRectF(QPointF(ax, ay), QPointF(bx, by)).normalized();
+    addDamage(bounds.toAlignedRect().adjusted(-penPixels, -penPixels, penPixels, penPixels) &
+              QRect(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight)));
+}
+
+void CanvasWidget::clear() {
+    ensureImage();
+    image_.fill(windowColour());
+    damage_ = QRect();
+    update();
+}
+
+void CanvasWidget::ensureImage() {
+    const double dpr = devicePixelRatioF();
+    const int needWidth = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
+    const int needHeight = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
+    if (!image_.isNull() && image_.width() >= needWidth && image_.height() >= needHeight) {
+        return;
+    }
+    QImage grown(std::max(needWidth, image_.width()), std::max(needHeight, image_.height()),
+                 QImage::Format_RGB32);
+    grown.fill(windowColour());
+    if (!image_.isNull()) {
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = std::move(grown);
+}
+
+void CanvasWidget::addDamage(const QRect& deviceRect) {
+    const double dpr = devicePixelRatioF();
+    const QRect logical(static_cast<int>(std::floor(deviceRect.left() / dpr)),
+                        static_cast<int>(std::floor(deviceRect.top() / dpr)),
+                        static_cast<int>(std::ceil(deviceRect.width() / dpr)) + 1,
+                        static_cast<int>(std::ceil(deviceRect.height() / dpr)) + 1);
+    // One repaint request for a whole burst of drawing, covering just what it touched.
+    if (damage_.isNull()) {
+        QTimer::singleShot(0, this, &CanvasWidget::flushDamage);
+    }
+    damage_ |= logical;
+}
+
+void CanvasWidget::flushDamage() {
+    if (!damage_.isNull()) {
+        update(damage_);
+        damage_ = QRect();
+    }
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* event) {
+    ensureImage();
+    QPainter painter(this);
+    const double dpr = devicePixelRatioF();
+    for (const QRect& rect : event->region()) {
+        const QRectF source(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr,
+                            rect.height() * dpr);
+        painter.drawImage(QRectF(rect), image_, source);
+    }
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* event) {
+    ensureImage();
+    QWidget::resizeEvent(event);
+}
+
+} // namespace engine

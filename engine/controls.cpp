@@ -1,0 +1,112 @@
+#include "engine/controls.h"
+
+#include "engine/twips.h"
+
+#include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace engine {
+
+QFont msSansSerif(double points, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void placeTwips(QWidget& control, int left, int top, int width, int height) {
+    control.setGeometry(twipsRect(left, top, width, height));
+}
+
+Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, parent) {
+    // A plain window has no default button, so without this a focused button ignores Enter.
+    setAutoDefault(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Button::setBackColor(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Button, colour);
+    setPalette(p);
+}
+
+QSize Button::sizeHint() const {
+    return size();
+}
+QSize Button::minimumSizeHint() const {
+    return {0, 0};
+}
+
+void Button::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    option.text = caption;
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    style()->drawItemText(&painter, contents, Qt::AlignCenter | Qt::TextWordWrap, option.palette,
+                          isEnabled(), caption, QPalette::ButtonText);
+}
+
+TextBox::TextBox(QWidget* parent, const QString& text) : QLineEdit(text, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TextBox::setBackColor(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, colour);
+    setPalette(p);
+}
+
+QColor TextBox::backColor() const {
+    return palette().color(QPalette::Base);
+}
+
+Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Label::setForeColor(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    setPalette(p);
+}
+
+Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+HScrollBar::HScrollBar(QWidget* parent, int minimum, int maximum, int value)
+    : QScrollBar(Qt::Horizontal, parent) {
+    const QSignalBlocker quiet(this);
+    setRange(minimum, maximum);
+    setSingleStep(1);
+    setPageStep(1);
+    setValue(value);
+    setFocusPolicy(Qt::StrongFocus);
+    // The program never sets the value after this, so every change comes from the user.
+    connect(this, &QScrollBar::valueChanged, this, &HScrollBar::Change);
+}
+
+void HScrollBar::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        triggerAction(SliderSingleStepSub);
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        triggerAction(SliderSingleStepAdd);
+        event->accept();
+        return;
+    default:
+        QScrollBar::keyPressEvent(event);
+    }
+}
+
+} // namespace engine

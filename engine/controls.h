@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace engine {
+
+// The font the forms were laid out in, at a size in points.
+QFont msSansSerif(double points, bool bold = false);
+
+// Places a control at left, top, width x height twips inside its parent.
+void placeTwips(QWidget& control, int left, int top, int width, int height);
+
+// A push button whose caption wraps at blanks inside its box, as a label's does. Enter and
+// Space press it while it has the focus.
+class Button : public QPushButton {
+    Q_OBJECT
+
+public:
+    Button(QWidget* parent, const QString& caption);
+    void setBackColor(const QColor& colour);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TextBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    TextBox(QWidget* parent, const QString& text);
+    void setBackColor(const QColor& colour);
+    QColor backColor() const;
+};
+
+// A fixed caption that wraps at blanks and keeps its runs of blanks.
+class Label : public QLabel {
+    Q_OBJECT
+
+public:
+    Label(QWidget* parent, const QString& caption);
+    void setForeColor(const QColor& colour);
+};
+
+// A captioned box; controls created with it as parent are placed relative to it.
+class Frame : public QGroupBox {
+    Q_OBJECT
+
+public:
+    Frame(QWidget* parent, const QString& caption);
+};
+
+// A horizontal scroll bar that steps by one for the arrow keys, the arrow buttons and a click in
+// the trough alike, and takes the focus.
+class HScrollBar : public QScrollBar {
+    Q_OBJECT
+
+public:
+    HScrollBar(QWidget* parent, int minimum, int maximum, int value);
+
+signals:
+    // Once per change of value by the user.
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace engine

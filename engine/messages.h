@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace engine {
+
+// The caption of every message box of the program.
+QString applicationTitle();
+
+// Shows a modal box with the text, one OK button and the application title, and returns once
+// the user has pressed OK.
+void MsgBox(const QString& text);
+
+// Where messages go instead of a modal box (tests record them); an empty sink restores the box.
+using MessageSink = std::function<void(const QString& text)>;
+void setMessageSink(MessageSink sink);
+
+} // namespace engine

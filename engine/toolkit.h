@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+// Fonts and application-wide settings the windows expect; call once after the QApplication
+// exists.
+void prepareToolkit();
+
+} // namespace engine

@@ -1,0 +1,168 @@
+#include "windows/form4.h"
+
+#include "engine/canvas_widget.h"
+#include "engine/messages.h"
+#include "engine/numbers.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/forms.h"
+
+namespace windows {
+
+namespace {
+
+// A bad plot input is reported and set to "0"; the value is then read from the box.
+void readInput(engine::TextBox& box, double& value, const QString& message) {
+    if (!engine::IsNumeric(box.text())) {
+        engine::MsgBox(message);
+        box.setText(QStringLiteral("0"));
+    }
+    value = engine::Val(box.text());
+}
+
+engine::Label* label(QWidget* parent, const QString& caption, int left, int top, int width,
+                     int height) {
+    auto* control = new engine::Label(parent, caption);
+    engine::placeTwips(*control, left, top, width, height);
+    return control;
+}
+
+engine::TextBox* input(QWidget* parent, const QString& accessibleName, int left, int top) {
+    auto* control = new engine::TextBox(parent, QStringLiteral("0"));
+    control->setAccessibleName(accessibleName);
+    engine::placeTwips(*control, left, top, 495, 375);
+    return control;
+}
+
+engine::Button* button(QWidget* parent, const QString& caption, int left, int top) {
+    auto* control = new engine::Button(parent, caption);
+    engine::placeTwips(*control, left, top, 1695, 615);
+    return control;
+}
+
+} // namespace
+
+Form4::Form4(Forms& forms)
+    : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), forms_(forms),
+      canvas_(createCanvas()) {
+    Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
+    engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
+    Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);
+    Text1 = input(Frame1, Label1->text(), 1920, 480);
+    Label2 = label(Frame1, QStringLiteral("Incremento angolo  t2"), 120, 1200, 1695, 375);
+    Text2 = input(Frame1, Label2->text(), 1920, 1200);
+
+    Frame2 = new engine::Frame(this, QStringLiteral("Punto di inizio di AB"));
+    engine::placeTwips(*Frame2, 240, 2280, 2775, 2415);
+    Label3 = label(Frame2, QStringLiteral("Asse  X"), 120, 360, 1335, 375);
+    Text3 = input(Frame2, Label3->text(), 1080, 240);
+    Label4 = label(Frame2, QStringLiteral("Asse Y"), 120, 960, 1455, 495);
+    Text4 = input(Frame2, Label4->text(), 1080, 840);
+    Label5 = label(Frame2,
+                   QStringLiteral("OA inizia dall' Origine (0,0).         Per X=0 e Y=0       "
+                                  "              AB inizia dal punto A."),
+                   120, 1440, 2385, 720);
+    Label5->setFont(engine::msSansSerif(9.75));
+
+    Command1 = button(this, QStringLiteral("RIPRENDI i dati"), 3240, 240);
+    Command4 = button(this, QStringLiteral("Traccia le linee tra le curve di I\u00b0 livello"),
+                      3240, 1320);
+    Command2 =
+        button(this, QStringLiteral("         Cancella             gli ultimi dati  "), 3240, 2400);
+    Command5 = button(this, QStringLiteral("TRACCIA LE CURVE"), 3240, 3480);
+    Command3 = button(this, QStringLiteral("ESCI"), 480, 4800);
+
+    setTabOrder(Command3, Command2);
+    setTabOrder(Command2, Command1);
+    setTabOrder(Command1, Command4);
+    setTabOrder(Command4, Text1);
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, Text4);
+    setTabOrder(Text4, Command5);
+    Command3->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
+}
+
+void Form4::Form_Activate() {
+    m.P1 = curves::kP1;
+    canvas_.setPenWidth(2);
+    canvas_.setScaleWidth(600.0f);
+    canvas_.setScaleHeight(
+        static_cast<float>(forms_.form2().Incr * static_cast<double>(canvas_.scaleWidth())));
+    m.CX = canvas_.scaleWidth() / 2.0f + 10.0f;
+    m.CY = canvas_.scaleHeight() / 2.0f;
+    canvas_.line(m.CX, 0.0f, m.CX, canvas_.scaleHeight(), curves::kForeground);
+    canvas_.line(0.0f, m.CY, canvas_.scaleWidth(), m.CY, curves::kForeground);
+    CALCOLA();
+}
+
+void Form4::LeggiText1() {
+    readInput(*Text1, m.V1e, QStringLiteral("Incremento OA non \u00e8 un numero"));
+}
+void Form4::LeggiText2() {
+    readInput(*Text2, m.V2e, QStringLiteral("Incremento AB non \u00e8 un numero"));
+}
+void Form4::LeggiText3() {
+    readInput(*Text3, m.PX, QStringLiteral("L'Asse X non \u00e8 un numero"));
+}
+void Form4::LeggiText4() {
+    readInput(*Text4, m.PY, QStringLiteral("L'Asse Y non \u00e8 un numero"));
+}
+
+void Form4::CALCOLA() {
+    curves::CALCOLA(m, *this, canvas_);
+}
+
+void Form4::Command1_Click() {
+    forms_.show(forms_.form3());
+}
+
+void Form4::Command2_Click() {
+    canvas_.clear();
+    Form_Activate();
+}
+
+void Form4::Command3_Click() {
+    forms_.end();
+}
+
+void Form4::Command4_Click() {
+    chords_ = true;
+    CALCOLA();
+    chords_ = false;
+}
+
+void Form4::Command5_Click() {
+    CALCOLA();
+}
+
+curves::SegmentValue Form4::VALa() const {
+    return forms_.form3().VALa;
+}
+curves::SegmentValue Form4::VALb() const {
+    return forms_.form3().VALb;
+}
+curves::SegmentValue Form4::VALc() const {
+    return forms_.form3().VALc;
+}
+curves::SegmentValue Form4::VALd() const {
+    return forms_.form3().VALd;
+}
+curves::PaletteIndex Form4::Miocolor() const {
+    return forms_.form3().Miocolor;
+}
+void Form4::setMiocolor(curves::PaletteIndex value) {
+    forms_.form3().Miocolor = value;
+}
+
+void Form4::message(const std::string& text) {
+    engine::MsgBox(QString::fromStdString(text));
+}
+
+} // namespace windows

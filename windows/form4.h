@@ -1,0 +1,72 @@
+#pragma once
+
+#include "curves/calcola.h"
+#include "engine/controls.h"
+#include "engine/form.h"
+
+namespace engine {
+class CanvasWidget;
+}
+
+namespace windows {
+
+class Forms;
+
+// The plot: axes and curve sets accumulating on a retained canvas, the four plot inputs and the
+// drawing buttons.
+class Form4 : public engine::Form, private curves::PlotHost {
+    Q_OBJECT
+
+public:
+    explicit Form4(Forms& forms);
+
+    engine::Frame* Frame1;
+    engine::Label* Label1;
+    engine::TextBox* Text1; // V1e, angle increment t1
+    engine::Label* Label2;
+    engine::TextBox* Text2; // V2e, angle increment t2
+    engine::Frame* Frame2;
+    engine::Label* Label3;
+    engine::TextBox* Text3; // PX
+    engine::Label* Label4;
+    engine::TextBox* Text4; // PY
+    engine::Label* Label5;
+    engine::Button* Command1; // "RIPRENDI i dati"
+    engine::Button* Command4; // chords
+    engine::Button* Command2; // clear and draw afresh
+    engine::Button* Command5; // "TRACCIA LE CURVE"
+    engine::Button* Command3; // "ESCI"
+
+    // P1, CX, CY, the plot inputs and the construction's own members.
+    curves::PlotMembers m;
+
+    void Form_Activate() override;
+    void LeggiText1() override;
+    void LeggiText2() override;
+    void LeggiText3() override;
+    void LeggiText4() override;
+    void CALCOLA();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+
+    engine::CanvasWidget& canvas() { return canvas_; }
+
+private:
+    curves::SegmentValue VALa() const override;
+    curves::SegmentValue VALb() const override;
+    curves::SegmentValue VALc() const override;
+    curves::SegmentValue VALd() const override;
+    curves::PaletteIndex Miocolor() const override;
+    void setMiocolor(curves::PaletteIndex value) override;
+    bool chordsWanted() const override { return chords_; }
+    void message(const std::string& text) override;
+
+    Forms& forms_;
+    engine::CanvasWidget& canvas_;
+    bool chords_ = false; // true only while the chords button's Click runs
+};
+
+} // namespace windows
