@@ -1,0 +1,148 @@
+// Thousands of curve sets through the real plot window: the canvas is a retained image, so
+// drawing more sets must not make the program hold more memory or grow the image.
+
+#include "app/flow.h"
+#include "engine/canvas_widget.h"
+#include "engine/messages.h"
+#include "engine/numbers.h"
+#include "engine/palette.h"
+#include "engine/toolkit.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVENTA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVENTA_ASAN 1
+#endif
+
+#if defined(MORVENTA_ASAN)
+// Under AddressSanitizer freed blocks sit in a quarantine of up to 256 MiB, so the resident size
+// grows with any churn; the bytes the allocator holds live are the meaningful figure there.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__linux__)
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
+namespace {
+
+constexpr int kSets = 10000;
+constexpr std::int64_t kTolerance = 2 * 1024 * 1024;
+
+// Memory the process holds, in bytes, or nothing where it cannot be read.
+std::optional<std::int64_t> memoryInUse() {
+#if defined(MORVENTA_ASAN)
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__linux__)
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    if (!(statm >> size >> resident)) {
+        return std::nullopt;
+    }
+    return resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
+#else
+    return std::nullopt;
+#endif
+}
+
+} // namespace
+
+class SoakTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void manyCurveSetsKeepMemoryAndImageFlat();
+};
+
+void SoakTest::initTestCase() {
+    engine::prepareToolkit();
+}
+
+void SoakTest::cleanup() {
+    engine::setMessageSink({});
+}
+
+void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
+    QStringList messages;
+    engine::setMessageSink([&messages](const QString& text) { messages << text; });
+
+    app::Flow flow;
+    flow.form2().Incr = 0.75;
+    windows::Form3& form3 = flow.form3();
+    form3.VALa = 86.0;
+    form3.VALb = 55.0;
+    form3.VALc = 112.0;
+    form3.VALd = -27.0;
+    windows::Form4& form4 = flow.form4();
+    // Small swings, so the sets differ from one another and the chords path runs too.
+    form4.Text1->setText(QStringLiteral("1"));
+    form4.Text2->setText(engine::Str(0.5));
+    flow.show(form4);
+    QVERIFY(QTest::qWaitForWindowExposed(&form4));
+
+    int drawn = 1; // the activation drew the first set
+    std::optional<std::int64_t> memoryAfterTenth;
+    QSize imageAfterTenth;
+    QSize canvasAfterTenth;
+    while (drawn < kSets) {
+        // Mostly plain sets, some with chords, now and then a clear that draws one afresh.
+        if (drawn % 500 == 499) {
+            QTest::mouseClick(form4.Command2, Qt::LeftButton);
+        } else if (drawn % 7 == 3) {
+            QTest::mouseClick(form4.Command4, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(form4.Command5, Qt::LeftButton);
+        }
+        ++drawn;
+        // Let the canvas flush its damage and repaint, as the event loop would between clicks.
+        QCoreApplication::processEvents();
+        if (drawn == 10) {
+            memoryAfterTenth = memoryInUse();
+            imageAfterTenth = form4.canvas().image().size();
+            canvasAfterTenth = form4.canvas().size();
+        }
+    }
+
+    // Every click drew a set: the colour index advanced once per set, folding 14 back to 1.
+    QCOMPARE(form3.Miocolor, static_cast<curves::PaletteIndex>((kSets - 1) % 13 + 1));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
+    // The last set is on the canvas: the OA path ends at A (t1 = 1 swings it back there) in
+    // the last set's colour.
+    const float ax = form4.m.CX + static_cast<float>(form4.m.OA * std::cos(form4.m.BETA1));
+    const float ay = form4.m.CY - static_cast<float>(form4.m.OA * std::sin(form4.m.BETA1));
+    QCOMPARE(form4.canvas().image().pixel(form4.canvas().devicePixel(ax, ay)),
+             engine::paletteColour(form3.Miocolor));
+
+    QCOMPARE(form4.canvas().size(), canvasAfterTenth);
+    QCOMPARE(form4.canvas().image().size(), imageAfterTenth);
+    const std::optional<std::int64_t> memoryAfterLast = memoryInUse();
+    if (!memoryAfterTenth || !memoryAfterLast) {
+        QSKIP("memory in use cannot be read on this platform");
+    }
+    const std::int64_t growth = *memoryAfterLast - *memoryAfterTenth;
+    QVERIFY2(
+        growth <= kTolerance,
+        qPrintable(
+            QStringLiteral("memory grew by %1 bytes over %2 sets").arg(growth).arg(kSets - 10)));
+}
+
+QTEST_MAIN(SoakTest)
+#include "soak_test.moc"
