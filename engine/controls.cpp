@@ -90,6 +90,8 @@ HScrollBar::HScrollBar(QWidget* parent, int minimum, int maximum, int value)
     setPageStep(1);
     setValue(value);
     setFocusPolicy(Qt::StrongFocus);
+    // A drag of the thumb is one change, made when it is let go, not one per value passed.
+    setTracking(false);
     // The program never sets the value after this, so every change comes from the user.
     connect(this, &QScrollBar::valueChanged, this, &HScrollBar::Change);
 }
