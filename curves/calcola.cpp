@@ -54,7 +54,9 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
         if (m.V1e != 0.0) {
             // Rounded half to even, as the sweep relies on it (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
             m.A2 = std::nearbyint(m.V1e * theta);
-            f1 = static_cast<double>(std::sin(m.P1 * static_cast<float>(m.A2)));
+            // The product is single; its sine is taken in double, not by the float overload.
+            const float angle = m.P1 * static_cast<float>(m.A2);
+            f1 = std::sin(static_cast<double>(angle));
         }
         m.X1 = s * m.OA * std::cos(f1 * m.BETA1);
         m.Y1 = s * m.OA * std::sin(f1 * m.BETA1);

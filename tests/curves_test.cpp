@@ -1,0 +1,986 @@
+// The construction and the calibration figure against a recording canvas and a scripted host:
+// no display, no Qt.
+
+#include "curves/calcola.h"
+#include "curves/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using curves::PaletteIndex;
+using curves::PlotMembers;
+using curves::SegmentValue;
+
+constexpr int kSteps = 181;
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// One thing that happened during a run, in order: a refresh of an input, a dot, a line or a
+// message. `step` is the sweep step it belongs to (0 for theta = 0 ... 180 for theta = 90).
+struct Event {
+    enum Kind { Read, Dot, Line, Message };
+    Kind kind = Dot;
+    int step = -1;
+    int which = 0; // the LeggiText number for a Read
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float x2 = 0.0f;
+    float y2 = 0.0f;
+    int pen = 0;
+    PaletteIndex colour = -1;
+    std::string text;
+};
+
+// Records every verb with the pen in force; the scale reads back in single precision.
+class RecordingCanvas : public curves::Canvas {
+public:
+    RecordingCanvas(std::vector<Event>& log, const int& step) : log_(log), step_(step) {}
+
+    void setScaleWidth(float width) override { width_ = width; }
+    void setScaleHeight(float height) override { height_ = height; }
+    float scaleWidth() const override { return width_; }
+    float scaleHeight() const override { return height_; }
+    void setPenWidth(int pixels) override { pen_ = pixels; }
+    void dot(float x, float y, PaletteIndex colour) override {
+        Event e;
+        e.kind = Event::Dot;
+        e.step = step_;
+        e.x1 = x;
+        e.y1 = y;
+        e.pen = pen_;
+        e.colour = colour;
+        log_.push_back(e);
+        if (afterDot) {
+            afterDot(log_.back());
+        }
+    }
+    void line(float x1, float y1, float x2, float y2, PaletteIndex colour) override {
+        Event e;
+        e.kind = Event::Line;
+        e.step = step_;
+        e.x1 = x1;
+        e.y1 = y1;
+        e.x2 = x2;
+        e.y2 = y2;
+        e.pen = pen_;
+        e.colour = colour;
+        log_.push_back(e);
+    }
+    void clear() override { ++clears; }
+
+    int clears = 0;
+    std::function<void(const Event&)> afterDot;
+
+private:
+    std::vector<Event>& log_;
+    const int& step_;
+    float width_ = 0.0f;
+    float height_ = 0.0f;
+    int pen_ = 0;
+};
+
+// The windows around the construction: the segment values, the colour, the four input readers
+// (each may run a script that changes the plot inputs) and the chords request.
+class ScriptedHost : public curves::PlotHost {
+public:
+    ScriptedHost(std::vector<Event>& log, int& step) : log_(log), step_(step) {}
+
+    SegmentValue VALa() const override { return a; }
+    SegmentValue VALb() const override { return b; }
+    SegmentValue VALc() const override { return c; }
+    SegmentValue VALd() const override { return d; }
+    PaletteIndex Miocolor() const override { return colour; }
+    void setMiocolor(PaletteIndex value) override { colour = value; }
+    void LeggiText1() override { read(1); }
+    void LeggiText2() override { read(2); }
+    void LeggiText3() override { read(3); }
+    void LeggiText4() override { read(4); }
+    bool chordsWanted() const override { return chords; }
+    void message(const std::string& text) override {
+        Event e;
+        e.kind = Event::Message;
+        e.step = step_;
+        e.text = text;
+        log_.push_back(e);
+    }
+
+    SegmentValue a = 86.0;
+    SegmentValue b = 55.0;
+    SegmentValue c = 112.0;
+    SegmentValue d = -27.0;
+    PaletteIndex colour = 0;
+    bool chords = false;
+    // Runs inside LeggiText<which> at sweep step `step`.
+    std::function<void(int step, int which)> script;
+    // Runs at the start of each step's first refresh, before anything of the step.
+    std::function<void()> onStep;
+
+private:
+    void read(int which) {
+        if (which == 1) {
+            if (onStep) {
+                onStep();
+            }
+            ++step_;
+        }
+        Event e;
+        e.kind = Event::Read;
+        e.step = step_;
+        e.which = which;
+        log_.push_back(e);
+        if (script) {
+            script(step_, which);
+        }
+    }
+
+    std::vector<Event>& log_;
+    int& step_;
+};
+
+// What one step drew, in drawing order: the OA dot, the AB dot, the second-level dot.
+struct StepDrawing {
+    std::vector<Event> dots;
+    std::vector<Event> lines;
+    std::vector<Event> messages;
+};
+
+// The plot window's members with a 600-wide canvas at factor 0.51 (field 310 x 153), the start
+// segment values and no increments.
+struct Plot {
+    Plot() : canvas(log, step), host(log, step) {
+        m.P1 = curves::kP1;
+        m.CX = 310.0f;
+        m.CY = 153.0f;
+        host.onStep = [this] {
+            if (step >= 0) {
+                after.push_back(m);
+            }
+        };
+    }
+
+    void operator()() {
+        step = -1;
+        log.clear();
+        after.clear();
+        curves::CALCOLA(m, host, canvas);
+        after.push_back(m);
+    }
+
+    StepDrawing at(int s) const {
+        StepDrawing d;
+        for (const Event& e : log) {
+            if (e.step != s) {
+                continue;
+            }
+            if (e.kind == Event::Dot) {
+                d.dots.push_back(e);
+            } else if (e.kind == Event::Line) {
+                d.lines.push_back(e);
+            } else if (e.kind == Event::Message) {
+                d.messages.push_back(e);
+            }
+        }
+        return d;
+    }
+
+    std::vector<Event> all(Event::Kind kind) const {
+        std::vector<Event> result;
+        for (const Event& e : log) {
+            if (e.kind == kind) {
+                result.push_back(e);
+            }
+        }
+        return result;
+    }
+
+    // The canvas point of a model point.
+    Point canvasOf(Point p) const {
+        return {static_cast<double>(m.CX) + p.x, static_cast<double>(m.CY) - p.y};
+    }
+    Point modelOf(const Event& e) const {
+        return {static_cast<double>(e.x1) - static_cast<double>(m.CX),
+                static_cast<double>(m.CY) - static_cast<double>(e.y1)};
+    }
+
+    PlotMembers m;
+    std::vector<Event> log;
+    // The members as each step left them (filled when a run draws all its steps).
+    std::vector<PlotMembers> after;
+    int step = -1;
+    RecordingCanvas canvas;
+    ScriptedHost host;
+};
+
+// Cases print as their names.
+template <typename T>
+requires requires(const T& c) {
+    c.name;
+}
+void PrintTo(const T& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Row names for parameterised cases.
+struct RowName {
+    template <typename T> std::string operator()(const testing::TestParamInfo<T>& row) const {
+        return row.param.name;
+    }
+};
+
+double sweep(int step) {
+    return std::sin(static_cast<double>(curves::kP1) * (step * 0.5));
+}
+
+Point polar(double length, double degrees) {
+    return {length * std::cos(degrees * kDegree), length * std::sin(degrees * kDegree)};
+}
+
+Point add(Point a, Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
+
+const Point kO{0.0, 0.0};
+const Point kA = polar(86.0, 55.0);
+const Point kB = add(kA, polar(112.0, -27.0));
+
+// Canvas coordinates arrive in single precision around a few hundred units: 1e-3 is far above
+// their rounding and far below anything a wrong formula would give.
+constexpr double kTolerance = 1e-3;
+
+void expectAt(const Event& dot, Point expected) {
+    EXPECT_NEAR(dot.x1, expected.x, kTolerance);
+    EXPECT_NEAR(dot.y1, expected.y, kTolerance);
+}
+
+bool finite(const Event& e) {
+    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) && std::isfinite(e.y2);
+}
+
+// --- The start values -----------------------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    int step;
+    int dot; // 0 OA, 1 AB, 2 second level
+    Point model;
+};
+
+class StartValuesEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(StartValuesEnds, LieAtOAndAAndB) {
+    Plot run;
+    run();
+    const StepDrawing d = run.at(GetParam().step);
+    ASSERT_EQ(d.dots.size(), 3u);
+    expectAt(d.dots[static_cast<std::size_t>(GetParam().dot)], run.canvasOf(GetParam().model));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, StartValuesEnds,
+    testing::Values(EndCase{"OA_at_0_is_O", 0, 0, kO}, EndCase{"AB_at_0_is_A", 0, 1, kA},
+                    EndCase{"Second_at_0_is_O", 0, 2, kO}, EndCase{"OA_at_90_is_A", 180, 0, kA},
+                    EndCase{"AB_at_90_is_B", 180, 1, kB}, EndCase{"Second_at_90_is_B", 180, 2, kB}),
+    RowName());
+
+TEST(Curves, StartValuesDrawEveryStepThickInOrderWithTheSecondLevelOnTheBezierCurve) {
+    Plot run;
+    run.host.colour = 4;
+    run();
+    EXPECT_EQ(run.host.colour, 5);
+    EXPECT_TRUE(run.all(Event::Message).empty());
+    EXPECT_TRUE(run.all(Event::Line).empty()) << "no chords unless asked for";
+    for (int s = 0; s < kSteps; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        const StepDrawing d = run.at(s);
+        ASSERT_EQ(d.dots.size(), 3u);
+        for (const Event& dot : d.dots) {
+            EXPECT_EQ(dot.pen, 3);
+        }
+        EXPECT_EQ(d.dots[0].colour, 5);
+        EXPECT_EQ(d.dots[1].colour, 5);
+        EXPECT_EQ(d.dots[2].colour, curves::kForeground);
+        const double t = sweep(s);
+        // The first-level points move out along OA and along AB from A by the fraction s.
+        expectAt(d.dots[0], run.canvasOf({t * kA.x, t * kA.y}));
+        expectAt(d.dots[1], run.canvasOf({kA.x + t * (kB.x - kA.x), kA.y + t * (kB.y - kA.y)}));
+        const double u = 1.0 - t;
+        const Point bezier{2.0 * t * u * kA.x + t * t * kB.x, 2.0 * t * u * kA.y + t * t * kB.y};
+        expectAt(d.dots[2], run.canvasOf(bezier));
+    }
+}
+
+TEST(Curves, DotsAreSpacedByEqualStepsOfThetaSoTheyCrowdAtTheFarEnd) {
+    Plot run;
+    run();
+    const Point first = run.modelOf(run.at(1).dots[0]);
+    const Point last = run.modelOf(run.at(180).dots[0]);
+    const Point beforeLast = run.modelOf(run.at(179).dots[0]);
+    const double firstGap = std::hypot(first.x, first.y);
+    const double lastGap = std::hypot(last.x - beforeLast.x, last.y - beforeLast.y);
+    EXPECT_GT(firstGap, 100.0 * lastGap);
+}
+
+// --- Chords ---------------------------------------------------------------------------------
+
+TEST(Curves, ChordsFallOnEveryFifthStepThinAndOneColourAboveTheDots) {
+    Plot run;
+    run.host.chords = true;
+    run.host.colour = 6;
+    run();
+    const std::vector<Event> lines = run.all(Event::Line);
+    ASSERT_EQ(lines.size(), 36u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Event& chord = lines[i];
+        SCOPED_TRACE("chord " + std::to_string(i));
+        EXPECT_EQ(chord.step, static_cast<int>(5 * i + 4)) << "steps 5, 10, ... of 181";
+        EXPECT_EQ(chord.pen, 1);
+        EXPECT_EQ(chord.colour, 8);
+        const StepDrawing d = run.at(chord.step);
+        ASSERT_EQ(d.dots.size(), 3u);
+        EXPECT_EQ(chord.x1, d.dots[0].x1);
+        EXPECT_EQ(chord.y1, d.dots[0].y1);
+        EXPECT_EQ(chord.x2, d.dots[1].x1);
+        EXPECT_EQ(chord.y2, d.dots[1].y1);
+        // The second-level dot after a chord is thick again.
+        EXPECT_EQ(d.dots[2].pen, 3);
+    }
+}
+
+// --- The direction factors ------------------------------------------------------------------
+
+struct RoundingCase {
+    const char* name;
+    double V1e;
+    int step;
+    double A2;
+};
+
+class A2Rounding : public testing::TestWithParam<RoundingCase> {};
+
+TEST_P(A2Rounding, HalvesGoToTheEvenNeighbourAndTheProductIsSingle) {
+    const RoundingCase& c = GetParam();
+    Plot run;
+    run.host.script = [&](int, int which) {
+        if (which == 1) {
+            run.m.V1e = c.V1e;
+        }
+    };
+    run();
+    ASSERT_EQ(run.after.size(), static_cast<std::size_t>(kSteps));
+    const PlotMembers& m = run.after[static_cast<std::size_t>(c.step)];
+    EXPECT_EQ(m.A2, c.A2);
+    // f1 is the double sine of the single product P1 * A2.
+    const double f1 = std::sin(static_cast<double>(curves::kP1 * static_cast<float>(c.A2)));
+    const double t = sweep(c.step);
+    EXPECT_EQ(m.X1, t * 86.0 * std::cos(f1 * m.BETA1));
+    EXPECT_EQ(m.Y1, t * 86.0 * std::sin(f1 * m.BETA1));
+    const Point oa = run.modelOf(run.at(c.step).dots.at(0));
+    EXPECT_NEAR(std::atan2(oa.y, oa.x), std::sin(c.A2 * kDegree) * 55.0 * kDegree, 2e-4);
+    if (c.A2 == 0.0) {
+        EXPECT_EQ(run.at(c.step).dots[0].y1, run.m.CY) << "on the x axis";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, A2Rounding,
+    testing::Values(RoundingCase{"Half_rounds_down_to_0", 1.0, 1, 0.0},
+                    RoundingCase{"One", 1.0, 2, 1.0},
+                    RoundingCase{"One_and_a_half_rounds_up_to_2", 1.0, 3, 2.0},
+                    RoundingCase{"Two_and_a_half_rounds_down_to_2", 1.0, 5, 2.0},
+                    RoundingCase{"Three_and_a_half_rounds_up_to_4", 1.0, 7, 4.0},
+                    RoundingCase{"Small_increment_rounds_to_0", 0.005, 180, 0.0},
+                    RoundingCase{"Ninety", 1.0, 180, 90.0}),
+    RowName());
+
+TEST(Curves, ATinyOAIncrementLaysTheWholeOAPathOnTheXAxisButOnlyZeroLeavesItAtBeta1) {
+    Plot tiny;
+    tiny.host.script = [&](int, int which) {
+        if (which == 1) {
+            tiny.m.V1e = 0.005;
+        }
+    };
+    tiny();
+    Plot none;
+    none();
+    for (int s = 1; s < kSteps; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        const Event oa = tiny.at(s).dots.at(0);
+        EXPECT_EQ(oa.y1, tiny.m.CY);
+        EXPECT_NEAR(tiny.modelOf(oa).x, 86.0 * sweep(s), kTolerance);
+        const PlotMembers& unswung = none.after.at(static_cast<std::size_t>(s));
+        EXPECT_NEAR(std::atan2(unswung.Y1, unswung.X1), unswung.BETA1, 1e-12);
+    }
+}
+
+TEST(Curves, ASmallABIncrementSwingsABSmoothlyWithoutRounding) {
+    Plot run;
+    run.host.script = [&](int, int which) {
+        if (which == 2) {
+            run.m.V2e = 0.005;
+        }
+    };
+    run();
+    for (int s = 1; s < kSteps; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        const PlotMembers& m = run.after.at(static_cast<std::size_t>(s));
+        const double startX = 86.0 * std::cos(m.BETA1);
+        const double startY = 86.0 * std::sin(m.BETA1);
+        const double f2 = std::sin(static_cast<double>(curves::kP1) * (0.005 * (s * 0.5)));
+        const double angle = std::atan2(m.Y2 - startY, m.X2 - startX);
+        EXPECT_NEAR(angle, f2 * m.BETA2, 1e-9);
+        EXPECT_LT(angle, 0.0) << "not rounded to no swing at all";
+    }
+}
+
+TEST(Curves, TheStartPointDoesNotFollowTheSwingOfOA) {
+    Plot run;
+    run.host.script = [&](int, int which) {
+        if (which == 1) {
+            run.m.V1e = 0.5;
+        }
+    };
+    run();
+    // theta = 90: A2 = 45, so OA ends at the angle sin 45 deg * 55 deg, not at A, while AB still
+    // starts from A.
+    const StepDrawing d = run.at(180);
+    expectAt(d.dots[0], run.canvasOf(polar(86.0, std::sin(45.0 * kDegree) * 55.0)));
+    expectAt(d.dots[1], run.canvasOf(kB));
+    expectAt(run.at(0).dots[1], run.canvasOf(kA));
+}
+
+// --- The start point of AB ------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    double PX;
+    double PY;
+    Point start;
+};
+
+class StartPoint : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartPoint, OnlyBothZeroSelectTheEndOfOA) {
+    const StartCase& c = GetParam();
+    Plot run;
+    run.host.script = [&](int, int which) {
+        if (which == 3) {
+            run.m.PX = c.PX;
+        } else if (which == 4) {
+            run.m.PY = c.PY;
+        }
+    };
+    run();
+    expectAt(run.at(0).dots[1], run.canvasOf(c.start));
+    expectAt(run.at(180).dots[1], run.canvasOf(add(c.start, polar(112.0, -27.0))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, StartPoint,
+                         testing::Values(StartCase{"Both_zero_is_A", 0.0, 0.0, kA},
+                                         StartCase{"Y_only_is_the_given_point", 0.0, 5.0, {0, 5}},
+                                         StartCase{"X_only_is_the_given_point", 5.0, 0.0, {5, 0}},
+                                         StartCase{"Both_given", -20.0, 30.0, {-20, 30}}),
+                         RowName());
+
+TEST(Curves, ThePlotInputsAreReadAgainAtEveryStep) {
+    Plot run;
+    run.host.script = [&](int s, int which) {
+        if (which == 4) {
+            run.m.PY = s >= 100 ? 5.0 : 0.0;
+        }
+    };
+    run();
+    const Point dir = polar(112.0, -27.0);
+    const double t99 = sweep(99);
+    const double t100 = sweep(100);
+    expectAt(run.at(99).dots[1], run.canvasOf({kA.x + t99 * dir.x, kA.y + t99 * dir.y}));
+    expectAt(run.at(100).dots[1], run.canvasOf({t100 * dir.x, 5.0 + t100 * dir.y}));
+}
+
+TEST(Curves, TheFourInputsAreRefreshedInOrderBeforeEachStepDraws) {
+    Plot run;
+    run();
+    std::vector<std::pair<int, int>> reads;
+    int lastRead = -1;
+    for (const Event& e : run.log) {
+        if (e.kind == Event::Read) {
+            reads.emplace_back(e.step, e.which);
+            if (e.which == 4) {
+                lastRead = e.step;
+            }
+        } else {
+            EXPECT_EQ(e.step, lastRead) << "drawn before the step's inputs were read";
+        }
+    }
+    ASSERT_EQ(reads.size(), 4u * kSteps);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].first, static_cast<int>(i / 4));
+        EXPECT_EQ(reads[i].second, static_cast<int>(i % 4) + 1);
+    }
+}
+
+// --- The field box --------------------------------------------------------------------------
+
+struct EdgeCase {
+    const char* name;
+    float CX;
+    float CY;
+    double PX;
+    double PY;
+    bool drawn;
+};
+
+class FieldEdge : public testing::TestWithParam<EdgeCase> {};
+
+// With AB of length 0 the AB point is the start point itself, exactly, at every step.
+TEST_P(FieldEdge, APointOnTheEdgeIsDrawnAndOneBeyondIsCut) {
+    const EdgeCase& c = GetParam();
+    Plot run;
+    run.m.CX = c.CX;
+    run.m.CY = c.CY;
+    run.host.c = 0.0;
+    run.host.a = 1.0;
+    run.host.script = [&](int, int which) {
+        if (which == 3) {
+            run.m.PX = c.PX;
+        } else if (which == 4) {
+            run.m.PY = c.PY;
+        }
+    };
+    run();
+    const StepDrawing d = run.at(0);
+    ASSERT_EQ(d.dots.size(), c.drawn ? 3u : 1u);
+    if (c.drawn) {
+        expectAt(d.dots[1], run.canvasOf({c.PX, c.PY}));
+    }
+    EXPECT_TRUE(d.messages.empty());
+}
+
+const float kBelow50 = std::nextafter(50.0f, 0.0f);
+const float kBelow40 = std::nextafter(40.0f, 0.0f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, FieldEdge,
+    testing::Values(EdgeCase{"Right_edge_drawn", 50.0f, 40.0f, 50.0, 0.0, true},
+                    EdgeCase{"Beyond_the_right_edge_cut", kBelow50, 40.0f, 50.0, 0.0, false},
+                    EdgeCase{"Left_edge_drawn", 50.0f, 40.0f, -50.0, 0.0, true},
+                    EdgeCase{"Beyond_the_left_edge_cut", kBelow50, 40.0f, -50.0, 0.0, false},
+                    EdgeCase{"Top_edge_drawn", 50.0f, 40.0f, 0.0, 40.0, true},
+                    EdgeCase{"Beyond_the_top_edge_cut", 50.0f, kBelow40, 0.0, 40.0, false},
+                    EdgeCase{"Bottom_edge_drawn", 50.0f, 40.0f, 0.0, -40.0, true},
+                    EdgeCase{"Beyond_the_bottom_edge_cut", 50.0f, kBelow40, 0.0, -40.0, false}),
+    RowName());
+
+TEST(Curves, AFieldOfHeightZeroStillDrawsAPathLyingOnTheXAxis) {
+    Plot run;
+    run.m.CY = 0.0f;
+    run.host.b = 0.0;
+    run.host.d = 0.0;
+    run.host.a = 100.0;
+    run.host.c = 100.0;
+    run();
+    for (int s = 0; s < kSteps; ++s) {
+        EXPECT_EQ(run.at(s).dots.size(), 3u) << "step " << s;
+    }
+}
+
+// OA along the x axis, 100 long, in a field 49 wide: its point leaves the field once
+// 100 sin theta > 49, that is from theta = 29.5 on. AB of length 0 from (0, 1) stays inside.
+TEST(Curves, AnOAPointOutsideTheFieldEndsItsStepSilentlyAndDoesNotCountForChords) {
+    Plot run;
+    run.m.CX = 49.0f;
+    run.host.a = 100.0;
+    run.host.b = 0.0;
+    run.host.c = 0.0;
+    run.host.chords = true;
+    run.host.script = [&](int, int which) {
+        if (which == 4) {
+            run.m.PY = 1.0;
+        }
+    };
+    run();
+    const int inside = 59; // theta = 0 ... 29
+    for (int s = 0; s < kSteps; ++s) {
+        const StepDrawing d = run.at(s);
+        EXPECT_EQ(d.dots.size(), s < inside ? 3u : 0u) << "step " << s;
+        EXPECT_TRUE(d.messages.empty());
+    }
+    EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
+    EXPECT_EQ(run.all(Event::Line).back().step, 54);
+}
+
+// OA 10 long along the x axis; AB 100 long from A along the x axis leaves a field 49 wide once
+// 10 + 100 sin theta > 49, from theta = 23 on.
+TEST(Curves, AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords) {
+    Plot run;
+    run.m.CX = 49.0f;
+    run.host.a = 10.0;
+    run.host.b = 0.0;
+    run.host.c = 100.0;
+    run.host.d = 0.0;
+    run.host.chords = true;
+    run.host.colour = 2;
+    run();
+    const int inside = 46; // theta = 0 ... 22.5
+    for (int s = 0; s < kSteps; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        const StepDrawing d = run.at(s);
+        ASSERT_EQ(d.dots.size(), s < inside ? 3u : 1u);
+        expectAt(d.dots[0], run.canvasOf({10.0 * sweep(s), 0.0}));
+        EXPECT_EQ(d.dots[0].colour, 3);
+        EXPECT_TRUE(d.messages.empty());
+    }
+    EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
+}
+
+// The second-level point lies on the chord between two points inside the field, so a run can
+// only reach its field test failing if the field changes within the step; the canvas narrows
+// it once the step's AB dot is down and the next step's first refresh restores it.
+struct NarrowCase {
+    const char* name;
+    bool narrowX;
+    bool narrowY;
+    const char* message;
+};
+
+class SecondLevelOutside : public testing::TestWithParam<NarrowCase> {};
+
+TEST_P(SecondLevelOutside, ShowsItsMessageAfterTheDotsAndTheChordAndKeepsCounting) {
+    const NarrowCase& c = GetParam();
+    Plot run;
+    run.host.chords = true;
+    auto narrowed = [](int s) { return s >= 3 && s <= 12; };
+    run.host.script = [&](int, int which) {
+        if (which == 1) {
+            run.m.CX = 310.0f;
+            run.m.CY = 153.0f;
+        }
+    };
+    int dotsThisStep = 0;
+    int stepSeen = -1;
+    run.canvas.afterDot = [&](const Event& e) {
+        if (e.step != stepSeen) {
+            stepSeen = e.step;
+            dotsThisStep = 0;
+        }
+        if (++dotsThisStep == 2 && narrowed(e.step)) {
+            if (c.narrowX) {
+                run.m.CX = 0.0f;
+            }
+            if (c.narrowY) {
+                run.m.CY = 0.0f;
+            }
+        }
+    };
+    run();
+    EXPECT_EQ(run.all(Event::Message).size(), 10u);
+    for (int s = 0; s < kSteps; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        const StepDrawing d = run.at(s);
+        if (!narrowed(s)) {
+            EXPECT_EQ(d.dots.size(), 3u);
+            EXPECT_TRUE(d.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(d.dots.size(), 2u);
+        ASSERT_EQ(d.messages.size(), 1u);
+        EXPECT_EQ(d.messages[0].text, c.message);
+    }
+    // The chord of step 10 (the fifth chord step among 5, 10) is drawn before the message.
+    const StepDrawing tenth = run.at(9);
+    ASSERT_EQ(tenth.lines.size(), 1u);
+    const std::vector<Event> lines = run.all(Event::Line);
+    ASSERT_EQ(lines.size(), 36u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].step, static_cast<int>(5 * i + 4));
+    }
+    std::size_t chordAt = 0;
+    std::size_t messageAt = 0;
+    for (std::size_t i = 0; i < run.log.size(); ++i) {
+        if (run.log[i].step == 9 && run.log[i].kind == Event::Line) {
+            chordAt = i;
+        }
+        if (run.log[i].step == 9 && run.log[i].kind == Event::Message) {
+            messageAt = i;
+        }
+    }
+    EXPECT_LT(chordAt, messageAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, SecondLevelOutside,
+                         testing::Values(NarrowCase{"X", true, false, "fuori campo XE"},
+                                         NarrowCase{"Y", false, true, "fuori campo YE"},
+                                         NarrowCase{"Both_reports_X_first", true, true,
+                                                    "fuori campo XE"}),
+                         RowName());
+
+// --- Colours --------------------------------------------------------------------------------
+
+TEST(Curves, ThirtyRunsCycleThroughFourteenColoursFoldingFourteenBackToOne) {
+    // (colour of the theta = 0 dots, colour of every later dot) for runs 1 to 30.
+    const std::vector<std::pair<int, int>> expected = {
+        {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 6},  {7, 7},   {8, 8},
+        {9, 9},   {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 1}, {2, 2},   {3, 3},
+        {4, 4},   {5, 5},   {6, 6},   {7, 7},   {8, 8},   {9, 9},  {10, 10}, {11, 11},
+        {12, 12}, {13, 13}, {14, 1},  {2, 2},   {3, 3},   {4, 4}};
+    Plot run;
+    run.host.chords = true;
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r + 1));
+        run();
+        const auto [first, rest] = expected[r];
+        EXPECT_EQ(run.host.colour, rest);
+        for (const Event& e : run.log) {
+            if (e.kind == Event::Line) {
+                EXPECT_EQ(e.colour, rest + 1);
+            } else if (e.kind == Event::Dot && e.colour != curves::kForeground) {
+                EXPECT_EQ(e.colour, e.step == 0 ? first : rest) << "step " << e.step;
+            }
+            EXPECT_NE(e.colour, 15);
+        }
+        EXPECT_EQ(run.all(Event::Dot).size(), 3u * kSteps);
+    }
+}
+
+// OA 1000 long in a field 1 wide: theta = 0 draws the OA dot at O and cuts A; every later step
+// is cut at once. The fold after the first step still brings 14 back to 1.
+TEST(Curves, TheColourFoldsEvenAfterAStepThatTheFieldCutShort) {
+    Plot run;
+    run.m.CX = 1.0f;
+    run.m.CY = 1.0f;
+    run.host.a = 1000.0;
+    run.host.colour = 13;
+    run();
+    EXPECT_EQ(run.host.colour, 1);
+    const std::vector<Event> dots = run.all(Event::Dot);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0].step, 0);
+    EXPECT_EQ(dots[0].colour, 14);
+}
+
+struct EmptyCase {
+    const char* name;
+    SegmentValue ScriptedHost::*value;
+};
+
+class EmptySegment : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptySegment, DrawsNothingAndKeepsTheColour) {
+    Plot run;
+    run.host.colour = 7;
+    run.host.*(GetParam().value) = std::nullopt;
+    run();
+    EXPECT_TRUE(run.all(Event::Dot).empty());
+    EXPECT_TRUE(run.all(Event::Line).empty());
+    EXPECT_TRUE(run.all(Event::Message).empty());
+    EXPECT_EQ(run.host.colour, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, EmptySegment,
+                         testing::Values(EmptyCase{"VALa", &ScriptedHost::a},
+                                         EmptyCase{"VALb", &ScriptedHost::b},
+                                         EmptyCase{"VALc", &ScriptedHost::c},
+                                         EmptyCase{"VALd", &ScriptedHost::d}),
+                         RowName());
+
+// --- Large values ---------------------------------------------------------------------------
+
+TEST(Curves, AnOAIncrementBeyondSixteenBitsKeepsItsRoundedValue) {
+    Plot run;
+    run.host.script = [&](int, int which) {
+        if (which == 1) {
+            run.m.V1e = 1000.0;
+        }
+    };
+    run();
+    ASSERT_EQ(run.after.size(), static_cast<std::size_t>(kSteps));
+    for (int s = 0; s < kSteps; ++s) {
+        EXPECT_EQ(run.after[static_cast<std::size_t>(s)].A2, 500.0 * s);
+    }
+    // theta = 90: A2 = 90000, which a 16-bit integer would have wrapped to 24464.
+    const double f1 = std::sin(static_cast<double>(curves::kP1 * 90000.0f));
+    expectAt(run.at(180).dots.at(0), run.canvasOf(polar(86.0, f1 * 55.0)));
+    for (const Event& e : run.log) {
+        EXPECT_TRUE(finite(e));
+    }
+}
+
+struct HugeCase {
+    const char* name;
+    double VALa, VALb, VALc, VALd, V1e, V2e, PX, PY;
+};
+
+class HugeValues : public testing::TestWithParam<HugeCase> {};
+
+TEST_P(HugeValues, NeverHandTheCanvasANonFiniteOrOutOfFieldPoint) {
+    const HugeCase& c = GetParam();
+    Plot run;
+    run.host.chords = true;
+    run.host.a = c.VALa;
+    run.host.b = c.VALb;
+    run.host.c = c.VALc;
+    run.host.d = c.VALd;
+    run.host.script = [&](int, int which) {
+        switch (which) {
+        case 1:
+            run.m.V1e = c.V1e;
+            break;
+        case 2:
+            run.m.V2e = c.V2e;
+            break;
+        case 3:
+            run.m.PX = c.PX;
+            break;
+        default:
+            run.m.PY = c.PY;
+        }
+    };
+    run();
+    EXPECT_EQ(run.host.colour, 1);
+    for (const Event& e : run.log) {
+        if (e.kind != Event::Dot && e.kind != Event::Line) {
+            continue;
+        }
+        EXPECT_TRUE(finite(e)) << "step " << e.step;
+        for (float x : {e.x1, e.x2}) {
+            EXPECT_GE(x, 0.0f);
+            EXPECT_LE(x, 620.0f);
+        }
+        for (float y : {e.y1, e.y2}) {
+            EXPECT_GE(y, 0.0f);
+            EXPECT_LE(y, 306.0f);
+        }
+    }
+}
+
+constexpr double kHuge = 1e308;
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, HugeValues,
+    testing::Values(HugeCase{"OA_length", kHuge, 55, 112, -27, 0, 0, 0, 0},
+                    HugeCase{"OA_angle", 86, kHuge, 112, -27, 0, 0, 0, 0},
+                    HugeCase{"AB_length", 86, 55, kHuge, -27, 0, 0, 0, 0},
+                    HugeCase{"AB_angle", 86, 55, 112, -kHuge, 0, 0, 0, 0},
+                    HugeCase{"OA_increment", 86, 55, 112, -27, kHuge, 0, 0, 0},
+                    HugeCase{"Negative_OA_increment", 86, 55, 112, -27, -kHuge, 0, 0, 0},
+                    HugeCase{"AB_increment", 86, 55, 112, -27, 0, kHuge, 0, 0},
+                    HugeCase{"Start_point", 86, 55, 112, -27, 0, 0, kHuge, -kHuge},
+                    HugeCase{"Everything", kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge},
+                    HugeCase{"Lengths_of_opposite_sign", kHuge, 0, -kHuge, 0, 0, 0, 0, 0}),
+    RowName());
+
+// --- The calibration figure -----------------------------------------------------------------
+
+struct Calibration {
+    Calibration() : canvas(log, step) { m.P1 = curves::kP1; }
+
+    std::vector<Event> of(Event::Kind kind) const {
+        std::vector<Event> result;
+        for (const Event& e : log) {
+            if (e.kind == kind) {
+                result.push_back(e);
+            }
+        }
+        return result;
+    }
+
+    curves::CalibrationMembers m;
+    std::vector<Event> log;
+    int step = 0;
+    RecordingCanvas canvas;
+};
+
+constexpr float kCalibrationWidth = 146367.359375f;
+constexpr double kRadius = 36367.36328125;
+
+TEST(Calibration, TheScaleIsTheSingleWidthAndTheFactorTimesIt) {
+    for (double factor : {0.51, 0.53, 0.69, 0.71, 1.11}) {
+        SCOPED_TRACE(factor);
+        Calibration c;
+        c.m.Incr = factor;
+        curves::COORDINATE(c.m, c.canvas);
+        EXPECT_EQ(c.canvas.scaleWidth(), kCalibrationWidth);
+        const float height = static_cast<float>(factor * 146367.359375);
+        EXPECT_EQ(c.canvas.scaleHeight(), height);
+        EXPECT_EQ(c.m.CX, 93183.6796875f);
+        EXPECT_EQ(c.m.CY, height / 2.0f);
+    }
+}
+
+TEST(Calibration, AtTheStartFactorTheCircleSitsInsideTheCanvas) {
+    Calibration c;
+    c.m.Incr = 0.51;
+    curves::COORDINATE(c.m, c.canvas);
+    EXPECT_NEAR(c.canvas.scaleHeight(), 74647.35, 0.01);
+    EXPECT_NEAR(c.m.CY, 37323.68, 0.01);
+    EXPECT_GT(c.m.CY - kRadius, 0.0);
+    EXPECT_LT(c.m.CY + kRadius, c.canvas.scaleHeight());
+    EXPECT_GT(c.m.CX - kRadius, 0.0);
+    EXPECT_LT(c.m.CX + kRadius, kCalibrationWidth);
+}
+
+TEST(Calibration, AxesThenThirtySixHundredThinRedDotsAtTheRadius) {
+    Calibration c;
+    c.m.Incr = 0.71;
+    curves::COORDINATE(c.m, c.canvas);
+    ASSERT_FALSE(c.log.empty());
+    const std::vector<Event> lines = c.of(Event::Line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(c.log[0].kind, Event::Line);
+    EXPECT_EQ(c.log[1].kind, Event::Line);
+    const float h = c.canvas.scaleHeight();
+    const float cx = c.m.CX;
+    const float cy = c.m.CY;
+    EXPECT_EQ(std::vector<float>({lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}),
+              std::vector<float>({cx, 0.0f, cx, h}));
+    EXPECT_EQ(std::vector<float>({lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}),
+              std::vector<float>({0.0f, cy, kCalibrationWidth, cy}));
+    for (const Event& line : lines) {
+        EXPECT_EQ(line.pen, 1);
+        EXPECT_EQ(line.colour, curves::kForeground);
+    }
+    const std::vector<Event> dots = c.of(Event::Dot);
+    ASSERT_EQ(dots.size(), 3600u);
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        const Event& dot = dots[i];
+        EXPECT_EQ(dot.pen, 1);
+        EXPECT_EQ(dot.colour, 4);
+        const double dx = static_cast<double>(dot.x1) - static_cast<double>(cx);
+        const double dy = static_cast<double>(dot.y1) - static_cast<double>(cy);
+        // Single-precision coordinates near 1e5 are good to about 0.008.
+        EXPECT_NEAR(std::hypot(dx, dy), kRadius, 0.02) << "dot " << i;
+        EXPECT_NEAR(dx, kRadius * std::cos(static_cast<double>(i) * 0.1 * kDegree), 0.1);
+        EXPECT_NEAR(dy, kRadius * std::sin(static_cast<double>(i) * 0.1 * kDegree), 0.1);
+    }
+    EXPECT_EQ(c.canvas.clears, 0) << "the figure draws over what is there";
+}
+
+TEST(Calibration, TheCircleIsCentredOnTheGivenCentre) {
+    Calibration c;
+    c.m.CX = 1000.0f;
+    c.m.CY = 500.0f;
+    curves::TRACCIA(c.m, c.canvas);
+    const std::vector<Event> dots = c.of(Event::Dot);
+    ASSERT_EQ(dots.size(), 3600u);
+    EXPECT_NEAR(dots[0].x1, 1000.0 + kRadius, 0.01);
+    EXPECT_NEAR(dots[0].y1, 500.0, 0.01);
+    EXPECT_NEAR(dots[900].x1, 1000.0, 0.01);
+    EXPECT_NEAR(dots[900].y1, 500.0 + kRadius, 0.01);
+    EXPECT_NEAR(c.m.XR * c.m.XR + c.m.YR * c.m.YR, kRadius * kRadius, 1.0);
+}
+
+} // namespace
