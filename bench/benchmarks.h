@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench {
+
+// Each adds its benchmarks and their summary rows.
+void registerDrawingBenchmarks();
+void registerRepaintBenchmarks();
+void registerEnduranceBenchmark(int curveSets);
+
+} // namespace bench

@@ -1,0 +1,208 @@
+#include "bench/fixtures.h"
+
+#include "curves/calcola.h"
+#include "curves/calibration.h"
+#include "engine/canvas_widget.h"
+#include "engine/palette.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bench {
+
+namespace {
+
+using SizeKey = std::pair<int, int>;
+
+void showAndActivate(app::Flow& flow, engine::Form& form, QSize size) {
+    form.resize(size);
+    form.show();
+    form.activateWindow();
+    // The flow runs the window's Activate on its first WindowActivate, as in the program.
+    QElapsedTimer timer;
+    timer.start();
+    while ((form.windowHandle() == nullptr || !form.windowHandle()->isExposed() ||
+            flow.lastActive() != &form) &&
+           timer.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    settle(form);
+}
+
+// Segment values and colour as the plot window reads them, with no text boxes behind.
+class RecordingHost : public curves::PlotHost {
+public:
+    RecordingHost(const windows::Form3& entry, bool chords)
+        : a_(entry.VALa), b_(entry.VALb), c_(entry.VALc), d_(entry.VALd), colour_(entry.Miocolor),
+          chords_(chords) {}
+
+    curves::SegmentValue VALa() const override { return a_; }
+    curves::SegmentValue VALb() const override { return b_; }
+    curves::SegmentValue VALc() const override { return c_; }
+    curves::SegmentValue VALd() const override { return d_; }
+    curves::PaletteIndex Miocolor() const override { return colour_; }
+    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
+    void LeggiText1() override {}
+    void LeggiText2() override {}
+    void LeggiText3() override {}
+    void LeggiText4() override {}
+    bool chordsWanted() const override { return chords_; }
+    void message(const std::string&) override {}
+
+private:
+    curves::SegmentValue a_, b_, c_, d_;
+    curves::PaletteIndex colour_;
+    bool chords_;
+};
+
+std::map<SizeKey, std::unique_ptr<app::Flow>>& plotFlows() {
+    static std::map<SizeKey, std::unique_ptr<app::Flow>> flows;
+    return flows;
+}
+
+std::map<SizeKey, std::unique_ptr<app::Flow>>& calibrationFlows() {
+    static std::map<SizeKey, std::unique_ptr<app::Flow>> flows;
+    return flows;
+}
+
+} // namespace
+
+void releaseWindows() {
+    plotFlows().clear();
+    calibrationFlows().clear();
+}
+
+app::Flow& plotFlow(QSize size) {
+    auto& flow = plotFlows()[{size.width(), size.height()}];
+    if (!flow) {
+        flow = std::make_unique<app::Flow>();
+        windows::Form3& entry = flow->form3();
+        entry.LeggiText1();
+        entry.LeggiText2();
+        entry.LeggiText3();
+        entry.LeggiText4();
+        showAndActivate(*flow, flow->form4(), size);
+    }
+    return *flow;
+}
+
+windows::Form4& plotWindow(QSize size) {
+    return plotFlow(size).form4();
+}
+
+windows::Form2& calibrationWindow(QSize size) {
+    auto& flow = calibrationFlows()[{size.width(), size.height()}];
+    if (!flow) {
+        flow = std::make_unique<app::Flow>();
+        showAndActivate(*flow, flow->form2(), size);
+    }
+    return flow->form2();
+}
+
+void settle(QWidget& window) {
+    // Twice: the canvas hands its damage over from a zero timer, and the repaint it asks for
+    // arrives as a posted event after that.
+    PaintWatch watch(window);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+}
+
+PaintWatch::PaintWatch(QWidget& window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+PaintWatch::~PaintWatch() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void PaintWatch::waitForPaint() {
+    QElapsedTimer timer;
+    timer.start();
+    while (painted_.isEmpty() && timer.elapsed() < 1000) {
+        QCoreApplication::processEvents();
+    }
+}
+
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == &window_) {
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            painted_ += region.translated(widget->mapTo(&window_, QPoint(0, 0)));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+long long area(const QRegion& region) {
+    long long pixels = 0;
+    for (const QRect& rect : region) {
+        pixels += static_cast<long long>(rect.width()) * rect.height();
+    }
+    return pixels;
+}
+
+double RecordingCanvas::px(float x) const {
+    return static_cast<double>(x) / static_cast<double>(scaleWidth_) * client_.width();
+}
+
+double RecordingCanvas::py(float y) const {
+    return static_cast<double>(y) / static_cast<double>(scaleHeight_) * client_.height();
+}
+
+void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
+    calls.push_back({false, std::floor(px(x)), std::floor(py(y)), 0.0, 0.0, penWidth_,
+                     engine::paletteColour(colour)});
+}
+
+void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
+    calls.push_back(
+        {true, px(x1), py(y1), px(x2), py(y2), penWidth_, engine::paletteColour(colour)});
+}
+
+std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
+    windows::Form4& form = flow.form4();
+    RecordingCanvas canvas(form.canvas().size());
+    canvas.setScaleWidth(form.canvas().scaleWidth());
+    canvas.setScaleHeight(form.canvas().scaleHeight());
+    curves::PlotMembers members = form.m;
+    RecordingHost host(flow.form3(), chords);
+    curves::CALCOLA(members, host, canvas);
+    return canvas.calls;
+}
+
+std::vector<DrawCall> recordCalibration(windows::Form2& form) {
+    RecordingCanvas canvas(form.canvas().size());
+    curves::CalibrationMembers members{curves::kP1, form.Incr, 0.0f, 0.0f, 0.0, 0.0};
+    curves::COORDINATE(members, canvas);
+    return canvas.calls;
+}
+
+long long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+} // namespace bench

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/flow.h"
+#include "curves/canvas.h"
+
+#include <QColor>
+#include <QObject>
+#include <QRegion>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace windows {
+class Form2;
+class Form4;
+} // namespace windows
+
+namespace bench {
+
+// The two window sizes every drawing figure is taken at.
+inline constexpr QSize kSizes[] = {{1280, 1024}, {1920, 1080}};
+
+// The plot window of a flow of its own, shown at the size given, its segments read from the
+// entry window's start texts and activated once (axes and one curve set).
+app::Flow& plotFlow(QSize size);
+windows::Form4& plotWindow(QSize size);
+// The calibration window likewise, after its activation drew the first figure.
+windows::Form2& calibrationWindow(QSize size);
+
+// Closes the windows while the application still exists.
+void releaseWindows();
+
+// Runs the event loop until the window has painted what was asked of it (or a second passed).
+void settle(QWidget& window);
+
+// What the widgets of one window painted, in window coordinates, since the last reset.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& window);
+    ~PaintWatch() override;
+
+    void reset() { painted_ = QRegion(); }
+    const QRegion& painted() const { return painted_; }
+    // Runs the event loop until something has been painted (or a second passed).
+    void waitForPaint();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& window_;
+    QRegion painted_;
+};
+
+// Number of pixels a region covers.
+long long area(const QRegion& region);
+
+// One drawing call of the construction, in device pixels.
+struct DrawCall {
+    bool isLine = false;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    int penWidth = 1;
+    QRgb colour = 0;
+};
+
+// A canvas that keeps the calls made on it, mapped to the pixels of a client of the given size
+// as the user scale defines them.
+class RecordingCanvas : public curves::Canvas {
+public:
+    explicit RecordingCanvas(QSize client) : client_(client) {}
+
+    void setScaleWidth(float width) override { scaleWidth_ = width; }
+    void setScaleHeight(float height) override { scaleHeight_ = height; }
+    float scaleWidth() const override { return scaleWidth_; }
+    float scaleHeight() const override { return scaleHeight_; }
+    void setPenWidth(int pixels) override { penWidth_ = pixels; }
+    void dot(float x, float y, curves::PaletteIndex colour) override;
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
+    void clear() override { calls.clear(); }
+
+    std::vector<DrawCall> calls;
+
+private:
+    double px(float x) const;
+    double py(float y) const;
+
+    QSize client_;
+    float scaleWidth_ = 1.0f;
+    float scaleHeight_ = 1.0f;
+    int penWidth_ = 1;
+};
+
+// The calls of one curve set with the start values, as the plot window makes them.
+std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords);
+// The calls of one calibration figure, as the calibration window makes them.
+std::vector<DrawCall> recordCalibration(windows::Form2& form);
+
+// Resident memory of this process in KiB.
+long long residentKiB();
+
+} // namespace bench
