@@ -84,6 +84,10 @@ private slots:
             QCOMPARE(form1.size(), engine::twipsSize(11670, 7305));
             QTRY_COMPARE(QApplication::activeWindow(), &form1);
             QCOMPARE(QApplication::focusWidget(), form1.OLE1);
+            QTest::keyClick(form1.OLE1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form1.Command1);
+            QTest::keyClick(form1.Command1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form1.OLE1);
 
             // Form1 -> Form2: maximised, the bar focused, the factor reset.
             QTest::mouseClick(form1.Command1, Qt::LeftButton);

@@ -13,7 +13,8 @@ namespace windows {
 class Forms;
 
 // The screen calibration: a test circle on a canvas whose height-to-width factor follows the
-// scroll bar.
+// scroll bar. The canvas keeps its figures when the window is covered, as the plot's does, so
+// the user never has to nudge the bar to get the circle back.
 class Form2 : public engine::Form {
     Q_OBJECT
 
