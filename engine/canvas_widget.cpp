@@ -48,13 +48,18 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
     return true;
 }
 
+// Side of the squares the damage is tracked in, in logical pixels. A figure spread over the
+// window (a circle and its axes, a curve set) repaints the squares it touched rather than its
+// bounding box; fewer, larger squares make cheaper bookkeeping and a coarser repaint.
+constexpr int kDamageTile = 32;
+
 } // namespace
 
 CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
-    ensureImage();
+    ensureImage(devicePixelRatioF());
 }
 
 void CanvasWidget::setScaleWidth(float width) {
@@ -76,27 +81,30 @@ void CanvasWidget::setPenWidth(int pixels) {
     penWidth_ = std::max(1, pixels);
 }
 
-double CanvasWidget::deviceX(double x) const {
-    return x / static_cast<double>(scaleWidth()) * width() * devicePixelRatioF();
+// The device pixel ratio is read once per drawing call and passed down: reading it walks from
+// the widget to its screen, which costs more than the drawing of a small dot.
+double CanvasWidget::deviceX(double x, double dpr) const {
+    return x / static_cast<double>(scaleWidth()) * width() * dpr;
 }
 
-double CanvasWidget::deviceY(double y) const {
-    return y / static_cast<double>(scaleHeight()) * height() * devicePixelRatioF();
+double CanvasWidget::deviceY(double y, double dpr) const {
+    return y / static_cast<double>(scaleHeight()) * height() * dpr;
 }
 
 QPoint CanvasWidget::devicePixel(float x, float y) const {
-    return {static_cast<int>(std::floor(deviceX(static_cast<double>(x)))),
-            static_cast<int>(std::floor(deviceY(static_cast<double>(y))))};
+    const double dpr = devicePixelRatioF();
+    return {static_cast<int>(std::floor(deviceX(static_cast<double>(x), dpr))),
+            static_cast<int>(std::floor(deviceY(static_cast<double>(y), dpr)))};
 }
 
 void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
-    ensureImage();
-    const double px = deviceX(static_cast<double>(x));
-    const double py = deviceY(static_cast<double>(y));
-    const int diameter =
-        std::max(1, static_cast<int>(std::lround(penWidth_ * devicePixelRatioF())));
-    const int clientWidth = static_cast<int>(std::ceil(width() * devicePixelRatioF()));
-    const int clientHeight = static_cast<int>(std::ceil(height() * devicePixelRatioF()));
+    const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    const double px = deviceX(static_cast<double>(x), dpr);
+    const double py = deviceY(static_cast<double>(y), dpr);
+    const int diameter = std::max(1, static_cast<int>(std::lround(penWidth_ * dpr)));
+    const int clientWidth = static_cast<int>(std::ceil(width() * dpr));
+    const int clientHeight = static_cast<int>(std::ceil(height() * dpr));
     // Also refuses NaN, and keeps far-away points from overflowing the integer conversion.
     if (!(px > -diameter && px < clientWidth + diameter && py > -diameter &&
           py < clientHeight + diameter)) {
@@ -126,20 +134,20 @@ void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
         }
     }
     if (x0 < x1 && y0 < y1) {
-        addDamage(QRect(x0, y0, x1 - x0, y1 - y0));
+        addDamage(QRect(x0, y0, x1 - x0, y1 - y0), dpr);
     }
 }
 
 void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
-    ensureImage();
-    double ax = deviceX(static_cast<double>(x1));
-    double ay = deviceY(static_cast<double>(y1));
-    double bx = deviceX(static_cast<double>(x2));
-    double by = deviceY(static_cast<double>(y2));
+    const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    double ax = deviceX(static_cast<double>(x1), dpr);
+    double ay = deviceY(static_cast<double>(y1), dpr);
+    double bx = deviceX(static_cast<double>(x2), dpr);
+    double by = deviceY(static_cast<double>(y2), dpr);
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
         return;
     }
-    const double dpr = devicePixelRatioF();
     const int penPixels = std::max(1, static_cast<int>(std::lround(penWidth_ * dpr)));
     const double clientWidth = std::ceil(width() * dpr);
     const double clientHeight = std::ceil(height() * dpr);
@@ -153,20 +161,37 @@ void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteI
     painter.setClipRect(QRect(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight)));
     painter.setPen(QPen(QColor(paletteColour(colour)), penPixels, Qt::SolidLine, Qt::SquareCap));
     painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
-    const QRectF bounds = QRectF(QPointF(ax, ay), QPointF(bx, by)).normalized();
-    addDamage(bounds.toAlignedRect().adjusted(-penPixels, -penPixels, penPixels, penPixels) &
-              QRect(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight)));
+    // Damaged piece by piece, each no longer than a damage square, so that a long axis or a
+    // slanted chord marks the squares it crosses and not its whole bounding box.
+    const QRect client(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight));
+    const double pieceLength = kDamageTile * dpr;
+    const int pieces = std::max(
+        1,
+        static_cast<int>(std::ceil(std::max(std::abs(bx - ax), std::abs(by - ay)) / pieceLength)));
+    for (int piece = 0; piece < pieces; ++piece) {
+        const double t0 = static_cast<double>(piece) / pieces;
+        const double t1 = static_cast<double>(piece + 1) / pieces;
+        const QRectF bounds = QRectF(QPointF(ax + t0 * (bx - ax), ay + t0 * (by - ay)),
+                                     QPointF(ax + t1 * (bx - ax), ay + t1 * (by - ay)))
+                                  .normalized();
+        const QRect touched =
+            bounds.toAlignedRect().adjusted(-penPixels, -penPixels, penPixels, penPixels) & client;
+        if (!touched.isEmpty()) {
+            addDamage(touched, dpr);
+        }
+    }
 }
 
 void CanvasWidget::clear() {
-    ensureImage();
+    ensureImage(devicePixelRatioF());
     image_.fill(windowColour());
     damage_ = QRect();
+    std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+    heldDamage_ = QRegion();
     update();
 }
 
-void CanvasWidget::ensureImage() {
-    const double dpr = devicePixelRatioF();
+void CanvasWidget::ensureImage(double dpr) {
     const int needWidth = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
     const int needHeight = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
     if (!image_.isNull() && image_.width() >= needWidth && image_.height() >= needHeight) {
@@ -182,8 +207,7 @@ void CanvasWidget::ensureImage() {
     image_ = std::move(grown);
 }
 
-void CanvasWidget::addDamage(const QRect& deviceRect) {
-    const double dpr = devicePixelRatioF();
+void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
     const QRect logical(static_cast<int>(std::floor(deviceRect.left() / dpr)),
                         static_cast<int>(std::floor(deviceRect.top() / dpr)),
                         static_cast<int>(std::ceil(deviceRect.width() / dpr)) + 1,
@@ -193,19 +217,66 @@ void CanvasWidget::addDamage(const QRect& deviceRect) {
         QTimer::singleShot(0, this, &CanvasWidget::flushDamage);
     }
     damage_ |= logical;
+
+    const int columns = (width() + kDamageTile - 1) / kDamageTile;
+    const int rows = (height() + kDamageTile - 1) / kDamageTile;
+    if (columns != tileColumns_ || rows != tileRows_) {
+        // The client changed size: what was marked on the old grid is kept as it was.
+        heldDamage_ += pendingDamageRegion();
+        tileColumns_ = columns;
+        tileRows_ = rows;
+        dirtyTiles_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+    }
+    if (columns == 0 || rows == 0) {
+        return;
+    }
+    const int left = std::clamp(logical.left() / kDamageTile, 0, columns - 1);
+    const int right = std::clamp(logical.right() / kDamageTile, 0, columns - 1);
+    const int top = std::clamp(logical.top() / kDamageTile, 0, rows - 1);
+    const int bottom = std::clamp(logical.bottom() / kDamageTile, 0, rows - 1);
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            dirtyTiles_[static_cast<std::size_t>(row * columns + column)] = 1;
+        }
+    }
+}
+
+QRegion CanvasWidget::pendingDamageRegion() const {
+    QRegion region = heldDamage_;
+    const QRect client = rect();
+    for (int row = 0; row < tileRows_; ++row) {
+        int column = 0;
+        while (column < tileColumns_) {
+            if (dirtyTiles_[static_cast<std::size_t>(row * tileColumns_ + column)] == 0) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < tileColumns_ &&
+                   dirtyTiles_[static_cast<std::size_t>(row * tileColumns_ + column)] != 0) {
+                ++column;
+            }
+            region += QRect(first * kDamageTile, row * kDamageTile, (column - first) * kDamageTile,
+                            kDamageTile) &
+                      client;
+        }
+    }
+    return region & damage_;
 }
 
 void CanvasWidget::flushDamage() {
     if (!damage_.isNull()) {
-        update(damage_);
+        update(pendingDamageRegion());
         damage_ = QRect();
+        std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+        heldDamage_ = QRegion();
     }
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* event) {
-    ensureImage();
-    QPainter painter(this);
     const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    QPainter painter(this);
     for (const QRect& rect : event->region()) {
         const QRectF source(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr,
                             rect.height() * dpr);
@@ -214,7 +285,7 @@ void CanvasWidget::paintEvent(QPaintEvent* event) {
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
-    ensureImage();
+    ensureImage(devicePixelRatioF());
     QWidget::resizeEvent(event);
 }
 

@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
+
+#include <vector>
 
 namespace engine {
 
@@ -29,18 +32,20 @@ public:
     const QImage& image() const { return image_; }
     // The device pixel that holds the user point (x, y).
     QPoint devicePixel(float x, float y) const;
-    // The area that has been drawn but not yet handed to Qt for repainting, in logical pixels.
+    // The area that has been drawn but not yet handed to Qt for repainting, in logical pixels:
+    // its bounding rectangle, and the tiles of the client it touched, which is what gets repainted.
     QRect pendingDamage() const { return damage_; }
+    QRegion pendingDamageRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ensureImage();
-    double deviceX(double x) const;
-    double deviceY(double y) const;
-    void addDamage(const QRect& deviceRect);
+    void ensureImage(double dpr);
+    double deviceX(double x, double dpr) const;
+    double deviceY(double y, double dpr) const;
+    void addDamage(const QRect& deviceRect, double dpr);
     void flushDamage();
 
     QImage image_;
@@ -48,6 +53,12 @@ private:
     float scaleHeight_ = 0.0f;
     int penWidth_ = 1;
     QRect damage_;
+    // Dirty flags of kDamageTile-sized squares of the client, row by row.
+    std::vector<unsigned char> dirtyTiles_;
+    int tileColumns_ = 0;
+    int tileRows_ = 0;
+    // Damage marked on a tile grid of an earlier client size.
+    QRegion heldDamage_;
 };
 
 } // namespace engine
