@@ -1,5 +1,6 @@
 #include "engine/toolkit.h"
 
+#include "engine/accessibility.h"
 #include "engine/controls.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ void prepareToolkit() {
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
     QApplication::setFont(msSansSerif(8.25));
+    installAccessibility();
 }
 
 } // namespace engine

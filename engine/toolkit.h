@@ -2,8 +2,8 @@
 
 namespace engine {
 
-// Fonts and application-wide settings the windows expect; call once after the QApplication
-// exists.
+// Fonts, accessibility and application-wide settings the windows expect; call once after the
+// QApplication exists.
 void prepareToolkit();
 
 } // namespace engine

@@ -27,6 +27,7 @@ template <typename Procedure> void withMembers(Form2& form, Procedure procedure)
 Form2::Form2(Forms& forms)
     : engine::Form(QStringLiteral("Form2"), 9855, 6840, true), forms_(forms),
       canvas_(createCanvas()) {
+    canvas_.setAccessibleName(QStringLiteral("Figura di calibrazione"));
     Label1 = new engine::Label(
         this,
         QStringLiteral("Per calibrare l' impostazione corretta della risoluzione dello SCHERMO"));
@@ -45,6 +46,7 @@ Form2::Form2(Forms& forms)
     engine::placeTwips(*Command2, 360, 1560, 6255, 735);
 
     Text1 = new engine::TextBox(this, QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Valore del fattore di calibrazione"));
     engine::placeTwips(*Text1, 360, 2880, 735, 375);
 
     Command1 = new engine::Button(this, QStringLiteral("OK - continua"));

@@ -45,6 +45,7 @@ engine::Button* button(QWidget* parent, const QString& caption, int left, int to
 Form4::Form4(Forms& forms)
     : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), forms_(forms),
       canvas_(createCanvas()) {
+    canvas_.setAccessibleName(QStringLiteral("Grafico delle curve"));
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
     Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);

@@ -1,0 +1,190 @@
+// What a screen reader is told about the four windows: each is a frame named by its caption, and
+// every control under it has a name (the caption of a button, label or frame, the caption of the
+// label beside a text box, the purpose of the scroll bar).
+
+#include "app/flow.h"
+#include "engine/canvas_widget.h"
+#include "engine/toolkit.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// The real flow, except that ending the program is only counted.
+class QuietFlow : public app::Flow {
+public:
+    void end() override {}
+};
+
+QString nameOf(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface != nullptr ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+// Every descendant in the accessible tree, depth first.
+void walk(QAccessibleInterface* iface, const std::function<void(QAccessibleInterface*)>& visit) {
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child != nullptr) {
+            visit(child);
+            walk(child, visit);
+        }
+    }
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { engine::prepareToolkit(); }
+
+    void formsAreNamedFrames_data();
+    void formsAreNamedFrames();
+    void everyControlIsNamed();
+    void controlNames_data();
+    void controlNames();
+    void activeStateFollowsTheActiveForm();
+
+private:
+    QuietFlow flow_;
+    engine::Form* form(int number) {
+        switch (number) {
+        case 1:
+            return &flow_.form1();
+        case 2:
+            return &flow_.form2();
+        case 3:
+            return &flow_.form3();
+        default:
+            return &flow_.form4();
+        }
+    }
+};
+
+Q_DECLARE_METATYPE(std::function<QWidget*(AccessibilityTest&)>)
+
+void AccessibilityTest::formsAreNamedFrames_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("start window") << 1 << QStringLiteral("Form1");
+    QTest::newRow("calibration window") << 2 << QStringLiteral("Form2");
+    QTest::newRow("segment entry window, a blank caption") << 3 << QStringLiteral(" ");
+    QTest::newRow("plot window") << 4 << QStringLiteral("Form4");
+}
+
+void AccessibilityTest::formsAreNamedFrames() {
+    QFETCH(int, number);
+    QFETCH(QString, caption);
+    engine::Form* f = form(number);
+    flow_.show(*f);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f);
+    QVERIFY(iface != nullptr);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), caption);
+    // The window is reachable from the application object, as a reader walks it.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application != nullptr);
+    QVERIFY(application->indexOfChild(iface) >= 0);
+}
+
+void AccessibilityTest::everyControlIsNamed() {
+    for (int number = 1; number <= 4; ++number) {
+        engine::Form* f = form(number);
+        flow_.show(*f);
+        int controls = 0;
+        walk(QAccessible::queryAccessibleInterface(f), [&](QAccessibleInterface* child) {
+            ++controls;
+            const QString what =
+                QStringLiteral("Form%1: %2 (role %3)")
+                    .arg(number)
+                    .arg(QString::fromLatin1(child->object()->metaObject()->className()))
+                    .arg(child->role());
+            QVERIFY2(!child->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+        });
+        // Every control of the window is in the tree, not just a few of them.
+        QVERIFY2(controls >= f->findChildren<QWidget*>().size(), qPrintable(f->windowTitle()));
+    }
+}
+
+void AccessibilityTest::controlNames_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<std::function<QWidget*(AccessibilityTest&)>>("control");
+    QTest::addColumn<QString>("name");
+    using Pick = std::function<QWidget*(AccessibilityTest&)>;
+    auto f2 = [](auto member) {
+        return Pick([member](AccessibilityTest& t) { return t.flow_.form2().*member; });
+    };
+    auto f3 = [](auto member) {
+        return Pick([member](AccessibilityTest& t) { return t.flow_.form3().*member; });
+    };
+    auto f4 = [](auto member) {
+        return Pick([member](AccessibilityTest& t) { return t.flow_.form4().*member; });
+    };
+    QTest::newRow("Form1 title panel")
+        << 1 << Pick([](AccessibilityTest& t) { return t.flow_.form1().OLE1; })
+        << QStringLiteral("PROGRAMMA: MORVENTA");
+    QTest::newRow("Form1 button") << 1 << Pick([](AccessibilityTest& t) {
+        return t.flow_.form1().Command1;
+    }) << QStringLiteral("AVANTI");
+    QTest::newRow("Form2 scroll bar")
+        << 2 << f2(&windows::Form2::HScroll1) << QStringLiteral("Fattore di calibrazione");
+    QTest::newRow("Form2 factor box")
+        << 2 << f2(&windows::Form2::Text1) << QStringLiteral("Valore del fattore di calibrazione");
+    QTest::newRow("Form2 button") << 2 << f2(&windows::Form2::Command1)
+                                  << QStringLiteral("OK - continua");
+    QTest::newRow("Form2 canvas") << 2 << Pick([](AccessibilityTest& t) {
+        return &t.flow_.form2().canvas();
+    }) << QStringLiteral("Figura di calibrazione");
+    QTest::newRow("Form4 canvas") << 4 << Pick([](AccessibilityTest& t) {
+        return &t.flow_.form4().canvas();
+    }) << QStringLiteral("Grafico delle curve");
+    QTest::newRow("Form3 length of OA")
+        << 3 << f3(&windows::Form3::Text1) << QStringLiteral("Valore  di OA");
+    QTest::newRow("Form3 angle of OA")
+        << 3 << f3(&windows::Form3::Text2) << QStringLiteral("Angolo di OA con l'asse X");
+    QTest::newRow("Form3 length of AB")
+        << 3 << f3(&windows::Form3::Text3) << QStringLiteral("Valore di AB");
+    QTest::newRow("Form3 angle of AB")
+        << 3 << f3(&windows::Form3::Text4) << QStringLiteral("Angolo di AB con l'asse X");
+    QTest::newRow("Form4 increment t1")
+        << 4 << f4(&windows::Form4::Text1) << QStringLiteral("Incremento angolo  t1");
+    QTest::newRow("Form4 increment t2")
+        << 4 << f4(&windows::Form4::Text2) << QStringLiteral("Incremento angolo  t2");
+    QTest::newRow("Form4 start of AB, x")
+        << 4 << f4(&windows::Form4::Text3) << QStringLiteral("Asse  X");
+    QTest::newRow("Form4 start of AB, y")
+        << 4 << f4(&windows::Form4::Text4) << QStringLiteral("Asse Y");
+    QTest::newRow("Form4 frame") << 4 << f4(&windows::Form4::Frame2)
+                                 << QStringLiteral("Punto di inizio di AB");
+    QTest::newRow("Form4 wrapped button")
+        << 4 << f4(&windows::Form4::Command5) << QStringLiteral("TRACCIA LE CURVE");
+}
+
+void AccessibilityTest::controlNames() {
+    QFETCH(int, number);
+    QFETCH(std::function<QWidget*(AccessibilityTest&)>, control);
+    QFETCH(QString, name);
+    flow_.show(*form(number));
+    QCOMPARE(nameOf(control(*this)), name);
+}
+
+void AccessibilityTest::activeStateFollowsTheActiveForm() {
+    flow_.show(flow_.form2());
+    flow_.show(flow_.form3());
+    QVERIFY(QTest::qWaitForWindowActive(&flow_.form3()));
+    QVERIFY(QAccessible::queryAccessibleInterface(&flow_.form3())->state().active);
+    QVERIFY(!QAccessible::queryAccessibleInterface(&flow_.form2())->state().active);
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
