@@ -3,7 +3,9 @@
 #include "engine/twips.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStylePainter>
 
 namespace engine {
@@ -109,6 +111,25 @@ void HScrollBar::keyPressEvent(QKeyEvent* event) {
     default:
         QScrollBar::keyPressEvent(event);
     }
+}
+
+void HScrollBar::mousePressEvent(QMouseEvent* event) {
+    // Some styles make a left click in the trough jump the thumb to the pointer; here it is a
+    // step of one, as everywhere else.
+    if (event->button() == Qt::LeftButton &&
+        style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, nullptr, this) != 0) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QStyle::SubControl part = style()->hitTestComplexControl(
+            QStyle::CC_ScrollBar, &option, event->position().toPoint(), this);
+        if (part == QStyle::SC_ScrollBarAddPage || part == QStyle::SC_ScrollBarSubPage) {
+            triggerAction(part == QStyle::SC_ScrollBarAddPage ? SliderPageStepAdd
+                                                              : SliderPageStepSub);
+            event->accept();
+            return;
+        }
+    }
+    QScrollBar::mousePressEvent(event);
 }
 
 } // namespace engine

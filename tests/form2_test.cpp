@@ -11,6 +11,7 @@
 #include "windows/form3.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -365,6 +366,31 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(form().Incr, factorAt(bar.value()));
         QCOMPARE(form().Text1->text(), QLocale().toString(factorAt(bar.value()), 'g', 15));
+    }
+
+    void troughClickStepsUnderAStyleThatJumps() {
+        // Styles that follow a desktop where a click in the trough warps the thumb there.
+        class JumpingStyle : public QProxyStyle {
+        public:
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* data) const override {
+                return hint == SH_ScrollBar_LeftClickAbsolutePosition
+                           ? 1
+                           : QProxyStyle::styleHint(hint, option, widget, data);
+            }
+        } style;
+        engine::HScrollBar& bar = *form().HScroll1;
+        slideTo(bar, 15);
+        bar.setStyle(&style);
+        QSignalSpy changes(&bar, &engine::HScrollBar::Change);
+        QTest::mouseClick(&bar, Qt::LeftButton, {},
+                          scrollPart(bar, QStyle::SC_ScrollBarAddPage).topRight());
+        QCOMPARE(bar.value(), 16);
+        QTest::mouseClick(&bar, Qt::LeftButton, {},
+                          scrollPart(bar, QStyle::SC_ScrollBarSubPage).topLeft());
+        QCOMPARE(bar.value(), 15);
+        QCOMPARE(changes.count(), 2);
+        bar.setStyle(nullptr);
     }
 
     void dragOverManyValuesIsOneChange() {
