@@ -10,3 +10,9 @@ step "g++ build and the whole suite"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "benchmarks: build, and run each once so they keep working (no timing is checked)"
+cmake -S . -B build -DMORVENTA_BUILD_BENCHMARKS=ON
+cmake --build build -j "$jobs"
+./build/bench/morventa_bench --benchmark_min_time=0 --curve_sets=1000
+bash bench/startup.sh build 1
