@@ -1,0 +1,578 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of MORVENTA on a real X server with a real window manager.
+
+    run_e2e.py --program build/morventa --scenario full_sequence [--artifacts DIR]
+
+Each scenario starts its own Xvfb, openbox, session bus and program, drives the program only from
+outside (mouse clicks at the controls' places, typed text, key presses), reads it back from
+outside (window titles and geometry, message boxes and text boxes through AT-SPI, screenshots),
+and stops everything again, also when a check fails. Exit status 0 when every check held.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+# Run from the source tree: leave no byte-code behind in it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import layout  # noqa: E402
+import plot_model  # noqa: E402
+from session import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Session, check, wait_for  # noqa: E402
+
+FORM3_TITLE = " "
+BOX_TITLE = "MORVENTA"
+START_TEXTS = {"Text1": "86", "Text2": "55", "Text3": "112", "Text4": "-27"}
+START_VALUES = (86.0, 55.0, 112.0, -27.0)
+WHITE = (255, 255, 255)
+RED = (255, 0, 0)
+
+
+def say(text):
+    print("ok -", text, flush=True)
+
+
+class Morventa:
+    """The running program as a user meets it."""
+
+    def __init__(self, session):
+        self.s = session
+        self.boxes_seen = []
+
+    # -- windows --------------------------------------------------------------------------------
+
+    def client(self, title):
+        return self.s.geometry(self.s.window(title))
+
+    def origin(self, title):
+        left, top, _, _ = self.client(title)
+        return left, top
+
+    def place(self, title, table, name):
+        return layout.place(table, name, self.origin(title))
+
+    def click(self, title, table, name):
+        x, y = self.place(title, table, name).centre
+        self.s.click(x, y)
+
+    def wait_shown(self, title, maximised):
+        """Waits until the window is active and, if it opens maximised, fills the screen."""
+        self.s.wait_active(title)
+        window = self.s.window(title)
+        if maximised:
+            self.s.wait_geometry(
+                window,
+                lambda g: g[2] == SCREEN_WIDTH and g[1] + g[3] == SCREEN_HEIGHT and g[1] < 40,
+                10, f"{title!r} to be maximised")
+        return self.s.geometry(window)
+
+    def assert_absent(self, title):
+        check(not self.s.windows_named(title), f"a window titled {title!r} is open")
+
+    # -- controls -------------------------------------------------------------------------------
+
+    def texts(self, title):
+        """(extents, text) of every text box of the window."""
+        return [(node["extents"], node["text"]) for node in self.s.accessible_tree()
+                if node["window"] == title and node["role"] == "text" and node["depth"] >= 2]
+
+    def text(self, title, table, name):
+        place = self.place(title, table, name)
+        x, y = place.centre
+        found = [text for extents, text in self.texts(title)
+                 if extents and extents[0] <= x < extents[0] + extents[2]
+                 and extents[1] <= y < extents[1] + extents[3]]
+        check(len(found) == 1, f"{len(found)} text boxes of {title!r} at {name}'s place {place}")
+        return found[0]
+
+    def expect_text(self, title, table, name, expected, timeout=5):
+        wait_for(lambda: self.text(title, table, name) == expected, timeout,
+                 f"{name} of {title!r} to read {expected!r} "
+                 f"(it reads {self.text(title, table, name)!r})", interval=0.2)
+
+    def type_into(self, title, table, name, text):
+        self.s.replace_text(self.place(title, table, name), text)
+        self.expect_text(title, table, name, text)
+
+    def box_colour(self, title, table, name, shot=None):
+        """The colour inside the text box, near its right edge where no text lies."""
+        place = self.place(title, table, name)
+        shot = shot or self.s.screenshot()
+        return shot.pixel(place.right - 5, place.top + place.height // 2)
+
+    def expect_box_colour(self, title, table, name, colour, timeout=5):
+        wait_for(lambda: self.box_colour(title, table, name) == colour, timeout,
+                 f"{name} of {title!r} to be {colour} "
+                 f"(it is {self.box_colour(title, table, name)})")
+
+    # -- message boxes --------------------------------------------------------------------------
+
+    def expect_message(self, text, timeout=10):
+        """Waits for the message box, checks its caption and text, and presses OK with Enter."""
+        self.s.wait_active(BOX_TITLE, timeout)
+        box = self.s.window(BOX_TITLE)
+
+        def labels():
+            tree = self.s.accessible_tree()
+            # A label names itself by its text.
+            return [n["text"] or n["name"] for n in tree
+                    if n["window"] == BOX_TITLE and n["role"] == "label"
+                    and (n["text"] or n["name"])]
+
+        seen = wait_for(labels, 5, "the message box's text on the accessibility bus", 0.2)
+        check(seen == [text], f"message box says {seen!r}, expected {[text]!r}")
+        self.s.key("Return")
+        wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), 5, "the message box to close")
+        self.boxes_seen.append(text)
+
+    def expect_no_message(self, within=0.6):
+        deadline = time.monotonic() + within
+        while time.monotonic() < deadline:
+            check(not self.s.windows_named(BOX_TITLE), "an unexpected message box is open")
+            time.sleep(0.05)
+
+    # -- the plot -------------------------------------------------------------------------------
+
+    def expect_plot(self, plot, title="Form4", timeout=8, settle=0.0, what="the plot"):
+        """Waits until the plot window's client area shows exactly what the model draws."""
+        left, top, width, height = self.client(title)
+        check((width, height) == (plot.width, plot.height),
+              f"plot client size {width}x{height}, model {plot.width}x{plot.height}")
+        masked = layout.top_level_places(layout.FORM4, (left, top))
+        mismatches = None
+        shot = None
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.s.screenshot()
+            background = self.background(shot, (left, top, width, height))
+            mismatches = plot_model.compare(shot, (left, top), plot, masked, background)
+            if not mismatches:
+                break
+            if time.monotonic() > deadline:
+                sample = ", ".join(f"({x},{y}) seen {seen} expected {exp}"
+                                   for x, y, seen, exp in mismatches[:8])
+                raise Failure(f"{what}: {len(mismatches)} pixels differ from the construction; "
+                              f"first: {sample}")
+            time.sleep(0.15)
+        if settle:
+            time.sleep(settle)
+            again = plot_model.compare(self.s.screenshot(), (left, top), plot, masked, background)
+            check(not again, f"{what}: {len(again)} pixels changed after the plot had settled "
+                  f"(an extra drawing?)")
+        self.assert_visible_dots(shot, plot, (left, top), masked)
+        return shot
+
+    @staticmethod
+    def background(shot, client):
+        left, top, width, height = client
+        return shot.pixel(left + width - 2, top + height - 2)
+
+    @staticmethod
+    def assert_visible_dots(shot, plot, origin, masked):
+        """Guards the comparison against being empty: the last set's dots are on the screen."""
+        ox, oy = origin
+        colour = plot.miocolor
+        visible = [op for op in plot.dots(colour)
+                   if not any(m.contains(ox + op[1], oy + op[2]) for m in masked)
+                   and 0 <= op[1] < plot.width and 0 <= op[2] < plot.height]
+        check(len(visible) >= 20, f"only {len(visible)} dots of colour {colour} are visible")
+        showing = sum(shot.pixel(ox + op[1], oy + op[2]) == plot_model.PALETTE[colour]
+                      for op in visible)
+        check(showing > 0, f"no dot of colour {colour} shows on the screen")
+
+    def expect_chords(self, shot, plot, origin, colour):
+        ox, oy = origin
+        chords = plot.lines(colour=colour, pen=1)
+        check(chords, "the model draws no chords")
+        rgb = plot_model.PALETTE[colour]
+        for number, (_, ax, ay, bx, by, _, pen) in enumerate(chords, 1):
+            band = list(plot_model.line_band(ax, ay, bx, by, pen, plot.width, plot.height))
+            on = sum(shot.pixel(ox + x, oy + y) == rgb for x, y in band)
+            length = max(abs(bx - ax), abs(by - ay))
+            check(on >= 0.3 * length,
+                  f"chord {number} from ({ax:.0f},{ay:.0f}) to ({bx:.0f},{by:.0f}) shows "
+                  f"{on} pixels of its colour over a length of {length:.0f}")
+
+    # -- the whole program ----------------------------------------------------------------------
+
+    def expect_exit(self, timeout=3):
+        try:
+            status = self.s.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running {timeout} s after ESCI") from None
+        check(status == 0, f"the program ended with status {status}")
+        for title in ("Form1", "Form2", FORM3_TITLE, "Form4"):
+            self.assert_absent(title)
+
+
+# -- steps shared by the scenarios ---------------------------------------------------------------
+
+
+def open_form2(m):
+    m.s.wait_accessible()
+    left, top, width, height = m.wait_shown("Form1", maximised=False)
+    check(width == layout.px(11670) and height == layout.px(7305),
+          f"Form1's client area is {width}x{height}")
+    m.click("Form1", layout.FORM1, "Command1")
+    m.wait_shown("Form2", maximised=True)
+
+
+def factor_text(locale_name, value):
+    text = f"{value:.2f}".rstrip("0")
+    return text.replace(".", ",") if locale_name.startswith("it_") else text
+
+
+def open_form3_by_keys(m, locale_name):
+    """Form1 -> Form2, the bar moved from 1 to 10 with the arrow key, -> Form3."""
+    open_form2(m)
+    m.s.key(*["Right"] * 9)
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.71))
+    m.click("Form2", layout.FORM2, "Command1")
+    m.wait_shown(FORM3_TITLE, maximised=True)
+
+
+def form4_plot(m, values=START_VALUES, inputs=(0.0, 0.0, 0.0, 0.0), incr=0.71):
+    _, _, width, height = m.wait_shown("Form4", maximised=True)
+    plot = plot_model.Plot(width, height, incr)
+    plot.activate(values, inputs)
+    return plot
+
+
+# -- scenarios -----------------------------------------------------------------------------------
+
+
+def scenario_full_sequence(m, locale_name):
+    open_form2(m)
+    say("Form1's AVANTI opens Form2 maximised")
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,51")
+
+    m.click("Form2", layout.FORM2, "Command1")
+    m.expect_message("Impostare la risoluzione SCHERMO")
+    m.s.wait_active("Form2")
+    m.assert_absent(FORM3_TITLE)
+    say("OK - continua at 0,51 is refused with its message")
+
+    bar = m.place("Form2", layout.FORM2, "HScroll1")
+    middle = bar.top + bar.height // 2
+    m.s.click(bar.right - bar.height // 2, middle)
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,55")
+    m.s.click(bar.left + bar.height // 2, middle)
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,53")
+    m.click("Form2", layout.FORM2, "Command1")
+    m.expect_message("Impostare la risoluzione SCHERMO")
+    m.assert_absent(FORM3_TITLE)
+    say("clicks on the bar's arrows step it to 2 and back to 1: 0,53 is still refused")
+
+    # Back from OK - continua to the bar in keyboard order, then the arrow key.
+    m.s.key("shift+Tab", "shift+Tab")
+    m.s.key("Right")
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,55")
+    m.s.key(*["Right"] * 8)
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,71")
+    say("the Right key moves the bar one step a press, to 0,71 at 10")
+
+    m.click("Form2", layout.FORM2, "Command1")
+    m.wait_shown(FORM3_TITLE, maximised=True)
+    for name, text in START_TEXTS.items():
+        m.expect_text(FORM3_TITLE, layout.FORM3, name, text)
+        m.expect_box_colour(FORM3_TITLE, layout.FORM3, name, WHITE)
+    say("Form3 opens maximised with the start values on white")
+
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text2", "abc")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.expect_message("VALb non \u00e8 un numero")
+    m.expect_text(FORM3_TITLE, layout.FORM3, "Text2", "")
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text2", RED)
+    for name in ("Text1", "Text3", "Text4"):
+        m.expect_text(FORM3_TITLE, layout.FORM3, name, START_TEXTS[name])
+        m.expect_box_colour(FORM3_TITLE, layout.FORM3, name, WHITE)
+    m.expect_no_message()
+    m.assert_absent("Form4")
+    say("letters in Text2: its message, Text2 emptied and red after the box closed, no Form4")
+
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text2", "55")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, what="Form4's first curve set")
+    check(plot.miocolor == 1, "model: the first set is in colour 1")
+    say(f"Form4's first curve set lies at the computed pixels for {plot.width}x{plot.height} "
+        f"and factor 0.71")
+
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+    m.expect_plot(plot, what="the set after TRACCIA LE CURVE")
+    say("TRACCIA LE CURVE draws the set again in the next colour")
+
+    m.click("Form4", layout.FORM4, "Command4")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=True)
+    check(len(plot.lines(pen=1)) == 36, "model: 36 chords with every point inside")
+    shot = m.expect_plot(plot, what="the set with chords")
+    m.expect_chords(shot, plot, m.origin("Form4"), colour=4)
+    say("the chords button draws 36 chords one colour above the set's dots")
+
+    m.type_into("Form4", layout.FORM4, "Text4", "40")
+    m.click("Form4", layout.FORM4, "Command5")
+    moved = (0.0, 0.0, 0.0, 40.0)
+    plot.calcola(START_VALUES, moved, chords=False)
+    m.expect_plot(plot, what="the set with AB starting at (0, 40)")
+    say("a set with AB starting at (0, 40) joins the others")
+
+    m.click("Form4", layout.FORM4, "Command2")
+    plot.clear(START_VALUES, moved)
+    m.expect_plot(plot, settle=0.5, what="the plot after Cancella")
+    say("Cancella leaves the axes and one fresh set in the next colour")
+
+    m.click("Form4", layout.FORM4, "Command1")
+    m.s.wait_active(FORM3_TITLE)
+    for name, text in START_TEXTS.items():
+        m.expect_text(FORM3_TITLE, layout.FORM3, name, text)
+        m.expect_box_colour(FORM3_TITLE, layout.FORM3, name, WHITE)
+    say("RIPRENDI i dati shows Form3 with the texts kept, all boxes white again")
+
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.s.wait_active("Form4")
+    plot.activate(START_VALUES, moved)
+    m.expect_plot(plot, settle=0.5, what="the plot after coming back")
+    m.expect_text("Form4", layout.FORM4, "Text4", "40")
+    say("AVANTI again: the axes and one more set in the next colour, the plot inputs kept")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    say("ESCI ends the program at once with status 0")
+
+
+def scenario_activation(m, locale_name):
+    open_form3_by_keys(m, locale_name)
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text1", "x")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.expect_message("VALa non \u00e8 un numero")
+    m.s.wait_active(FORM3_TITLE)
+    time.sleep(0.3)
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", RED)
+    say("closing a message box on Form3 does not activate it: Text1 stays red")
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text1", "86")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, what="Form4's first curve set")
+
+    m.type_into("Form4", layout.FORM4, "Text1", "x")
+    m.click("Form4", layout.FORM4, "Command5")
+    m.expect_message("Incremento OA non \u00e8 un numero")
+    m.expect_no_message()
+    m.expect_text("Form4", layout.FORM4, "Text1", "0")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+    m.expect_plot(plot, settle=0.6, what="the plot after the message box closed")
+    say("closing a message box on Form4 adds no curve set")
+
+    left, top, width, height = m.client("Form4")
+    before = m.s.screenshot().region(left, top, width, height)
+    cover = subprocess.Popen(["xmessage", "-geometry", "520x420+620+300", "copertura"],
+                             env=m.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+    try:
+        m.s.window("xmessage")
+        wait_for(lambda: m.s.screenshot().region(left, top, width, height) != before, 5,
+                 "the other window to cover the plot")
+    finally:
+        cover.terminate()
+        cover.wait(timeout=5)
+    wait_for(lambda: not m.s.windows_named("xmessage"), 5, "the other window to go away")
+    wait_for(lambda: m.s.screenshot().region(left, top, width, height) == before, 5,
+             "the uncovered plot to show every pixel it showed before")
+    time.sleep(0.6)
+    check(m.s.screenshot().region(left, top, width, height) == before,
+          "the plot changed after it was uncovered")
+    say("covering the plot with another program's window and uncovering it loses nothing")
+
+    # Restore Form4 (double click on its title bar) and move it aside, so Form3 shows behind it.
+    form4 = m.s.window("Form4")
+    m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
+    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, 5, "Form4 to be restored")
+    m.s.run(["xdotool", "windowmove", str(form4), "560", "560"])
+    m.s.wait_geometry(form4, lambda g: g[0] >= 500, 5, "Form4 to move aside")
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", RED)
+    m.s.click(900, 300)
+    m.s.wait_active(FORM3_TITLE)
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", WHITE)
+    m.expect_text(FORM3_TITLE, layout.FORM3, "Text1", "86")
+    say("clicking Form3 brings it to the front and runs its Activate: Text1 turns white")
+
+    form3 = m.s.window(FORM3_TITLE)
+    m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
+    m.s.wait_geometry(form3, lambda g: g[2] < SCREEN_WIDTH, 5, "Form3 to be restored")
+    m.s.run(["xdotool", "windowmove", str(form3), "0", "600"])
+    m.s.wait_geometry(form3, lambda g: g[1] >= 560, 5, "Form3 to move aside")
+    left4, top4, width4, height4 = m.s.geometry(form4)
+    m.s.click(left4 + width4 - 60, top4 + height4 // 2)
+    m.s.wait_active("Form4")
+    small = plot_model.Plot(width4, height4, 0.71, miocolor=plot.miocolor)
+    small.activate(START_VALUES, (0, 0, 0, 0))
+    shot = m.s.screenshot()
+    masked = layout.top_level_places(layout.FORM4, (left4, top4))
+    wrong = []
+    for (x, y), colours in small.allowed_colours().items():
+        if len(colours) == 1 and not any(p.contains(left4 + x, top4 + y) for p in masked):
+            if shot.pixel(left4 + x, top4 + y) not in colours:
+                wrong.append((x, y))
+    check(not wrong, f"{len(wrong)} pixels of the new set at {width4}x{height4} are not where "
+          f"the construction puts them, e.g. {wrong[:5]}")
+    Morventa.assert_visible_dots(shot, small, (left4, top4), masked)
+    say(f"clicking Form4 runs its Activate: one more set in colour {small.miocolor}, "
+        f"drawn for its restored size {width4}x{height4}")
+
+    m.s.click(900, 300)
+    m.s.wait_active("Form2")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.51))
+    m.click("Form2", layout.FORM2, "Command1")
+    m.expect_message("Impostare la risoluzione SCHERMO")
+    say("clicking Form2 runs its Activate: the factor is 0.51 again and OK - continua refuses")
+
+    m.click("Form2", layout.FORM2, "Command3")
+    m.expect_exit()
+    say("ESCI on Form2 ends the program with status 0")
+
+
+def scenario_locale(m, locale_name):
+    open_form2(m)
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.51))
+    m.s.key("Right")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.55))
+    m.s.key("Left")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.53))
+    m.s.key(*["Right"] * 9)
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.71))
+    say(f"under {locale_name} the factor reads {factor_text(locale_name, 0.71)!r} at 10")
+    m.click("Form2", layout.FORM2, "Command3")
+    m.expect_exit()
+
+
+def scenario_typed_bad_input(m, locale_name):
+    check(locale_name.startswith("it_"), "this scenario types Italian number texts")
+    open_form3_by_keys(m, locale_name)
+    title, table = FORM3_TITLE, layout.FORM3
+
+    def refused(name, text, message, others):
+        m.type_into(title, table, name, text)
+        m.click(title, table, "Command2")
+        m.expect_message(message)
+        m.expect_no_message()
+        m.expect_text(title, table, name, "")
+        m.expect_box_colour(title, table, name, RED)
+        for other, kept in others.items():
+            m.expect_text(title, table, other, kept)
+        m.assert_absent("Form4")
+        say(f"Form3 {name} {text!r}: {message!r}, emptied and red, the others kept")
+
+    refused("Text1", "nan", "VALa non \u00e8 un numero",
+            {"Text2": "55", "Text3": "112", "Text4": "-27"})
+    m.type_into(title, table, "Text1", " 86 ")
+    refused("Text3", "1.5", "VALc non \u00e8 un numero",
+            {"Text1": " 86 ", "Text2": "55", "Text4": "-27"})
+    m.type_into(title, table, "Text3", "112")
+    refused("Text4", "\u0663", "VALd non \u00e8 un numero",
+            {"Text1": " 86 ", "Text2": "55", "Text3": "112"})
+    m.type_into(title, table, "Text4", "-27")
+    m.click(title, table, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, what="the set from ' 86 ' and the corrected boxes")
+    say("a number with blanks around it is accepted")
+
+    inputs = {"Text1": "0", "Text2": "0", "Text3": "0", "Text4": "0"}
+    for name, text, message in (
+            ("Text1", "inf", "Incremento OA non \u00e8 un numero"),
+            ("Text2", "1e400", "Incremento AB non \u00e8 un numero"),
+            ("Text3", "", "L'Asse X non \u00e8 un numero"),
+            ("Text4", "0x10", "L'Asse Y non \u00e8 un numero"),
+            ("Text2", "-inf", "Incremento AB non \u00e8 un numero")):
+        m.type_into("Form4", layout.FORM4, name, text)
+        m.click("Form4", layout.FORM4, "Command5")
+        m.expect_message(message)
+        m.expect_no_message()
+        for other, kept in inputs.items():
+            m.expect_text("Form4", layout.FORM4, other, kept)
+        plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+        m.expect_plot(plot, what=f"the plot after {text!r} in {name}")
+        say(f"Form4 {name} {text!r}: {message!r} once, the box reads '0', the sets intact")
+
+    m.type_into("Form4", layout.FORM4, "Text1", "1000")
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(START_VALUES, (1000.0, 0, 0, 0), chords=False)
+    for message in plot.messages:
+        m.expect_message(message)
+    m.expect_no_message()
+    m.expect_plot(plot, what="the set with t1 = 1000")
+    say("t1 = 1000 draws the set the construction computes")
+
+    m.type_into("Form4", layout.FORM4, "Text1", "0")
+    m.click("Form4", layout.FORM4, "Command1")
+    m.s.wait_active(title)
+    m.type_into(title, table, "Text3", "1e308")
+    m.click(title, table, "Command2")
+    m.s.wait_active("Form4")
+    huge = (86.0, 55.0, 1e308, -27.0)
+    plot.messages = []
+    plot.activate(huge, (0, 0, 0, 0))
+    for message in plot.messages:
+        m.expect_message(message)
+    m.expect_plot(plot, what="the set with AB = 1e308")
+    say("AB = 1e308 draws what the construction says and the program goes on")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
+SCENARIOS = {
+    "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
+    "activation": (scenario_activation, "en_US.UTF-8"),
+    "locale_it": (scenario_locale, "it_IT.UTF-8"),
+    "locale_en": (scenario_locale, "en_US.UTF-8"),
+    "typed_bad_input": (scenario_typed_bad_input, "it_IT.UTF-8"),
+}
+
+
+def locale_available(name):
+    result = subprocess.run(["locale", "-a"], capture_output=True, text=True)
+    wanted = name.lower().replace("utf-8", "utf8")
+    return wanted in {line.strip().lower() for line in result.stdout.splitlines()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the morventa executable")
+    parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
+    parser.add_argument("--artifacts", help="folder for screenshots of failures")
+    parser.add_argument("--timeout", type=int, default=150, help="seconds for the whole scenario")
+    args = parser.parse_args()
+
+    function, locale_name = SCENARIOS[args.scenario]
+    if not locale_available(locale_name):
+        print(f"FAIL {args.scenario}: locale {locale_name} is not installed "
+              f"(scripts/setup.sh test generates it)", file=sys.stderr)
+        return 1
+
+    def out_of_time(signum, frame):
+        raise Failure(f"the scenario did not finish within {args.timeout} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"FAIL {args.scenario}: stopped"))
+    signal.alarm(args.timeout)
+    started = time.monotonic()
+    session = Session(args.program, locale_name, args.artifacts, args.scenario)
+    try:
+        with session:
+            function(Morventa(session), locale_name)
+    except Failure as failure:
+        print(f"FAIL {args.scenario}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        signal.alarm(0)
+    print(f"PASS {args.scenario} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,341 @@
+"""A private X display with a window manager, and the program running on it, driven from outside.
+
+Everything here talks to the program the way a user's tools would: xdotool for the mouse and the
+keyboard, xwininfo for window geometry, ImageMagick's import for screenshots, and AT-SPI (through
+a helper process) for what the controls show.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+
+NEEDED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon")
+
+
+class Failure(Exception):
+    """A check that did not hold; the message says what was expected and what was seen."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(predicate, timeout, what, interval=0.05):
+    """Polls until predicate() returns something true and returns it; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Screenshot:
+    """The whole screen as packed RGB rows."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        # P6 header: magic, width, height, maximum value, each followed by white space.
+        fields = []
+        position = 0
+        while len(fields) < 4:
+            while blob[position : position + 1].isspace():
+                position += 1
+            if blob[position : position + 1] == b"#":
+                position = blob.index(b"\n", position) + 1
+                continue
+            end = position
+            while not blob[end : end + 1].isspace():
+                end += 1
+            fields.append(blob[position:end])
+            position = end
+        position += 1
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise Failure(f"unexpected screenshot format {fields[0]!r} {fields[3]!r}")
+        width, height = int(fields[1]), int(fields[2])
+        data = blob[position : position + width * height * 3]
+        if len(data) != width * height * 3:
+            raise Failure("screenshot cut short")
+        return cls(width, height, data)
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.data[at : at + 3])
+
+    def row(self, y, x0=0, x1=None):
+        x1 = self.width if x1 is None else x1
+        start = (y * self.width + x0) * 3
+        return self.data[start : start + (x1 - x0) * 3]
+
+    def region(self, x, y, width, height):
+        return b"".join(self.row(j, x, x + width) for j in range(y, y + height))
+
+
+class Session:
+    """Xvfb, openbox, a session bus and the program; all stopped again on leaving."""
+
+    def __init__(self, program, locale, artifacts, name):
+        self.program = os.path.abspath(program)
+        self.locale = locale
+        self.artifacts = artifacts
+        self.name = name
+        self.processes = []
+        self.tmp = None
+        self.env = None
+        self.app = None
+        self.app_log = None
+
+    # -- lifetime -------------------------------------------------------------------------------
+
+    def __enter__(self):
+        missing = [tool for tool in NEEDED_TOOLS if shutil.which(tool) is None]
+        check(not missing, f"missing tools (scripts/setup.sh installs them): {' '.join(missing)}")
+        check(os.access(self.program, os.X_OK), f"program not found: {self.program}")
+        self.tmp = tempfile.mkdtemp(prefix="morventa-e2e-")
+        try:
+            self._start_display()
+            self._start_bus()
+            self._start_window_manager()
+            self._start_program()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        if kind is not None and not isinstance(value, KeyboardInterrupt):
+            self.save_screenshot("failure")
+            output = self.program_output().strip()
+            if output:
+                print("the program's output:\n" + output, file=sys.stderr)
+        self.stop()
+        return False
+
+    def _spawn(self, argv, **kwargs):
+        # Each in a process group of its own, so that whatever it starts stops with it.
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
+        # -displayfd: the server picks a free display number and reports it once it is ready.
+        self._spawn(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+            stdout=log, stderr=log, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb did not report a display within 15 s")
+            check(self.processes[-1].poll() is None,
+                  "Xvfb exited at start:\n" + self._read("xvfb.log"))
+            try:
+                chunk = os.read(read_end, 16)
+            except BlockingIOError:
+                time.sleep(0.02)
+                continue
+            check(chunk, "Xvfb closed its display pipe:\n" + self._read("xvfb.log"))
+            number += chunk
+        os.close(read_end)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        config = os.path.join(self.tmp, "config")
+        os.mkdir(config)
+        self.env = {
+            key: value for key, value in os.environ.items()
+            if not key.startswith(("LC_", "QT_", "DBUS_", "XDG_", "WAYLAND")) and key != "LANG"
+        }
+        self.env.update(
+            DISPLAY=":" + number.decode().strip(),
+            XDG_RUNTIME_DIR=runtime,
+            # An empty configuration folder: openbox runs with its packaged defaults.
+            XDG_CONFIG_HOME=config,
+            LANG="C.UTF-8",
+        )
+
+    def _start_bus(self):
+        process = self._spawn(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
+        address = process.stdout.readline().decode().strip()
+        check(address, "dbus-daemon printed no address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_window_manager(self):
+        log = open(os.path.join(self.tmp, "openbox.log"), "wb")
+        self._spawn(["openbox"], stdout=log, stderr=log, env=self.env)
+        wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                 check_status=False),
+                 10, "openbox to manage the screen")
+
+    def _start_program(self):
+        env = dict(self.env, LC_ALL=self.locale, QT_QPA_PLATFORM="xcb",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.app_log = os.path.join(self.tmp, "program.log")
+        log = open(self.app_log, "wb")
+        self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait(timeout=5)
+            if process.stdout is not None:
+                process.stdout.close()
+        self.processes = []
+        if self.tmp is not None:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+    def _read(self, name):
+        try:
+            with open(os.path.join(self.tmp, name), "r", errors="replace") as file:
+                return file.read()
+        except OSError:
+            return ""
+
+    def program_output(self):
+        return self._read("program.log")
+
+    # -- commands -------------------------------------------------------------------------------
+
+    def run(self, argv, check_status=True, timeout=15, binary=False):
+        try:
+            result = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(argv)} did not finish within {timeout} s") from None
+        if check_status and result.returncode != 0:
+            raise Failure(f"{' '.join(argv)} failed ({result.returncode}): "
+                          f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout if binary else result.stdout.decode(errors="replace")
+
+    def program_alive(self):
+        return self.app.poll() is None
+
+    def assert_alive(self):
+        check(self.program_alive(),
+              f"the program has ended (status {self.app.returncode}); its output:\n"
+              + self.program_output())
+
+    # -- windows --------------------------------------------------------------------------------
+
+    def windows_named(self, title):
+        # xdotool matches a regular expression; the titles here are plain words or a blank.
+        escaped = "".join(c if c.isalnum() or c == " " else "\\" + c for c in title)
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{escaped}$"],
+                       check_status=False)
+        return [int(line) for line in out.split()]
+
+    def window(self, title, timeout=10):
+        found = wait_for(lambda: self.windows_named(title), timeout, f"a window titled {title!r}")
+        check(len(found) == 1, f"{len(found)} windows titled {title!r}")
+        return found[0]
+
+    def active_window_title(self):
+        out = self.run(["xdotool", "getactivewindow", "getwindowname"], check_status=False)
+        return out[:-1] if out.endswith("\n") else out
+
+    def wait_active(self, title, timeout=10):
+        wait_for(lambda: self.active_window_title() == title, timeout,
+                 f"the active window to be {title!r} (it is {self.active_window_title()!r})")
+
+    def geometry(self, window):
+        """The client area: absolute left, top, width and height."""
+        out = self.run(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def wait_geometry(self, window, predicate, timeout, what):
+        return wait_for(lambda: (lambda g: g if predicate(g) else None)(self.geometry(window)),
+                        timeout, what)
+
+    # -- input ----------------------------------------------------------------------------------
+
+    # No --sync on mousemove: it waits for a motion that never comes when the pointer is already
+    # there. The server handles the synthetic events in order anyway.
+    def click(self, x, y, repeat=1):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(repeat),
+                  "--delay", "60", "1"])
+
+    def move_mouse(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def key(self, *keys, delay=40):
+        self.run(["xdotool", "key", "--delay", str(delay), *keys])
+
+    def type(self, text):
+        if text:
+            self.run(["xdotool", "type", "--delay", "8", "--", text], timeout=120)
+
+    def replace_text(self, place, text):
+        """Clicks into a text box, selects what it holds and types the new text over it."""
+        x, y = place.centre
+        self.click(x, y)
+        self.key("ctrl+a", "BackSpace")
+        self.type(text)
+
+    # -- reading back ---------------------------------------------------------------------------
+
+    def screenshot(self):
+        blob = self.run(["import", "-window", "root", "-depth", "8", "ppm:-"], binary=True)
+        return Screenshot.from_ppm(blob)
+
+    def save_screenshot(self, label):
+        if not self.artifacts or self.env is None:
+            return
+        try:
+            os.makedirs(self.artifacts, exist_ok=True)
+            path = os.path.join(self.artifacts, f"{self.name}-{label}.png")
+            self.run(["import", "-window", "root", path], timeout=10)
+            print(f"screenshot saved: {path}", file=sys.stderr)
+        except Exception:  # noqa: BLE001 - a missing screenshot must not hide the real failure
+            pass
+
+    def accessible_tree(self):
+        """Every accessible object of the program, through AT-SPI: a list of dicts."""
+        out = subprocess.run([sys.executable, os.path.join(HERE, "atspi_dump.py")], env=self.env,
+                             capture_output=True, timeout=20)
+        if out.returncode != 0:
+            raise Failure("reading AT-SPI failed: " + out.stderr.decode(errors="replace"))
+        return json.loads(out.stdout)
+
+    def wait_accessible(self, timeout=15):
+        wait_for(lambda: any(node["depth"] == 1 for node in self.accessible_tree()), timeout,
+                 "the program to appear on the accessibility bus", interval=0.3)
