@@ -65,6 +65,11 @@ Form4::Form4(Forms& forms)
                    120, 1440, 2385, 720);
     Label5->setFont(engine::msSansSerif(9.75));
 
+    // The frames are opaque panels over the plot, as the buttons are: no curve shows through
+    // their captions and labels.
+    Frame1->setAutoFillBackground(true);
+    Frame2->setAutoFillBackground(true);
+
     Command1 = button(this, QStringLiteral("RIPRENDI i dati"), 3240, 240);
     Command4 = button(this, QStringLiteral("Traccia le linee tra le curve di I\u00b0 livello"),
                       3240, 1320);

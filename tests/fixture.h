@@ -1,0 +1,52 @@
+#pragma once
+
+// Set-up shared by the window tests: the program's real window flow, with every show() and end()
+// recorded (end() does not quit, so a test can go on and look), and the messages recorded
+// instead of shown in modal boxes.
+//
+//     test::TestFlow flow;              // one per test function: fresh windows, fresh values
+//     test::RecordedMessages messages;  // messages.texts holds every message, in order
+//     flow.show(flow.form4());
+
+#include "app/flow.h"
+#include "engine/form.h"
+#include "engine/messages.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace test {
+
+class TestFlow : public app::Flow {
+public:
+    void show(engine::Form& form) override {
+        shown.push_back(&form);
+        app::Flow::show(form);
+    }
+    void end() override { ++ends; }
+
+    // How often the form was asked to be shown.
+    long timesShown(const engine::Form& form) const {
+        return std::count(shown.begin(), shown.end(), &form);
+    }
+
+    std::vector<engine::Form*> shown;
+    int ends = 0;
+};
+
+// Records the messages for as long as it lives; the modal box comes back afterwards.
+class RecordedMessages {
+public:
+    RecordedMessages() {
+        engine::setMessageSink([this](const QString& text) { texts << text; });
+    }
+    ~RecordedMessages() { engine::setMessageSink({}); }
+    RecordedMessages(const RecordedMessages&) = delete;
+    RecordedMessages& operator=(const RecordedMessages&) = delete;
+
+    QStringList texts;
+};
+
+} // namespace test
