@@ -7,12 +7,15 @@
 //     test::TestFlow flow;              // one per test function: fresh windows, fresh values
 //     test::RecordedMessages messages;  // messages.texts holds every message, in order
 //     flow.show(flow.form4());
+//     test::typeInto(flow.form4().Text2, "AB");
 
 #include "app/flow.h"
 #include "engine/form.h"
 #include "engine/messages.h"
 
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 #include <vector>
@@ -48,5 +51,14 @@ public:
 
     QStringList texts;
 };
+
+// Replaces the box's text by typing it key by key, as a user would; unlike QTest::keyClicks it
+// takes letters outside ASCII too.
+inline void typeInto(QLineEdit* box, const QString& text) {
+    box->clear();
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
 
 } // namespace test

@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace {
 
 const QColor kWhite(255, 255, 255);
@@ -39,13 +43,6 @@ windows::Form3& openEntry(test::TestFlow& flow) {
     windows::Form3& entry = flow.form3();
     flow.show(entry);
     return entry;
-}
-
-void typeInto(engine::TextBox* box, const QString& text) {
-    box->clear();
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 bool plotShown(const test::TestFlow& flow) {
@@ -102,7 +99,7 @@ private slots:
         windows::Form3& entry = openEntry(flow);
         for (std::size_t i = 0; i < 4; ++i) {
             *values(entry)[i] = static_cast<double>(i + 1);
-            typeInto(boxes(entry)[i], texts[static_cast<int>(i)]);
+            test::typeInto(boxes(entry)[i], texts[static_cast<int>(i)]);
         }
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
 
@@ -138,12 +135,12 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form3& entry = openEntry(flow);
-        typeInto(entry.Text2, QString());
-        typeInto(entry.Text4, QStringLiteral("y"));
+        test::typeInto(entry.Text2, QString());
+        test::typeInto(entry.Text4, QStringLiteral("y"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(messages.texts, QStringList{kMessages[1]});
 
-        typeInto(entry.Text2, QStringLiteral("55"));
+        test::typeInto(entry.Text2, QStringLiteral("55"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(messages.texts, (QStringList{kMessages[1], kMessages[3]}));
         QCOMPARE(entry.VALb, curves::SegmentValue{55.0});
@@ -161,11 +158,11 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form3& entry = openEntry(flow);
-        typeInto(entry.Text2, QStringLiteral("x"));
+        test::typeInto(entry.Text2, QStringLiteral("x"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(entry.Text2->backColor(), kRed);
 
-        typeInto(entry.Text2, QStringLiteral("55"));
+        test::typeInto(entry.Text2, QStringLiteral("55"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QVERIFY(plotShown(flow));
         QCOMPARE(flow.lastActive(), &flow.form4());
@@ -183,8 +180,8 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form3& entry = openEntry(flow);
-        typeInto(entry.Text1, QStringLiteral("150"));
-        typeInto(entry.Text2, QStringLiteral("120"));
+        test::typeInto(entry.Text1, QStringLiteral("150"));
+        test::typeInto(entry.Text2, QStringLiteral("120"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         windows::Form4& plot = flow.form4();
         QCOMPARE(flow.lastActive(), &plot);
@@ -203,7 +200,7 @@ private slots:
 
         // "AVANTI" again with a new length of AB: one more set, in the next colour, at the new
         // points, over the first one.
-        typeInto(entry.Text3, QStringLiteral("60"));
+        test::typeInto(entry.Text3, QStringLiteral("60"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(flow.lastActive(), &plot);
         QCOMPARE(flow.timesShown(plot), 2L);
@@ -222,7 +219,7 @@ private slots:
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         windows::Form4& plot = flow.form4();
         QTest::mouseClick(plot.Command1, Qt::LeftButton);
-        typeInto(entry.Text3, QStringLiteral("z"));
+        test::typeInto(entry.Text3, QStringLiteral("z"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QVERIFY(!entry.VALc.has_value());
         QCOMPARE(flow.timesShown(plot), 1L);

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <iterator>
+
 namespace {
 
 const QString kIncrementAB = QStringLiteral("Incremento AB non \u00e8 un numero");
@@ -32,17 +34,6 @@ windows::Form4& openPlot(test::TestFlow& flow, double incr = 0.75) {
     windows::Form4& plot = flow.form4();
     flow.show(plot);
     return plot;
-}
-
-void typeInto(engine::TextBox* box, const QString& text) {
-    box->clear();
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-engine::CanvasWidget& canvasOf(windows::Form4& plot) {
-    return plot.canvas();
 }
 
 } // namespace
@@ -71,7 +62,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow, incr);
-        const engine::CanvasWidget& canvas = canvasOf(plot);
+        const engine::CanvasWidget& canvas = plot.canvas();
 
         QCOMPARE(canvas.scaleWidth(), 600.0f);
         QCOMPARE(canvas.scaleHeight(), height);
@@ -88,7 +79,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        const engine::CanvasWidget& canvas = canvasOf(plot);
+        const engine::CanvasWidget& canvas = plot.canvas();
         const QImage& image = canvas.image();
         const QRgb black = engine::paletteColour(curves::kForeground);
         const QRgb window = engine::windowColour().rgb();
@@ -119,7 +110,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        const engine::CanvasWidget& canvas = canvasOf(plot);
+        const engine::CanvasWidget& canvas = plot.canvas();
 
         test::PlotModel model(0.75);
         model.run(test::Segments(), test::PlotInputs(), false);
@@ -139,13 +130,13 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        const engine::CanvasWidget& canvas = canvasOf(plot);
+        const engine::CanvasWidget& canvas = plot.canvas();
         test::PlotModel model(0.75);
         model.run(test::Segments(), test::PlotInputs(), false);
 
         // A start point of AB away from A, so the sets do not simply cover one another.
-        typeInto(plot.Text3, QStringLiteral("-150"));
-        typeInto(plot.Text4, QStringLiteral("-100"));
+        test::typeInto(plot.Text3, QStringLiteral("-150"));
+        test::typeInto(plot.Text4, QStringLiteral("-100"));
         QTest::mouseClick(plot.Command5, Qt::LeftButton);
         model.run(test::Segments(), {0.0, 0.0, -150.0, -100.0}, false);
 
@@ -153,7 +144,7 @@ private slots:
         QTest::mouseClick(plot.Command1, Qt::LeftButton);
         QCOMPARE(flow.timesShown(flow.form3()), 1L);
         QCOMPARE(flow.lastActive(), &flow.form3());
-        typeInto(plot.Text4, QStringLiteral("60"));
+        test::typeInto(plot.Text4, QStringLiteral("60"));
         flow.show(plot);
         model.run(test::Segments(), {0.0, 0.0, -150.0, 60.0}, false);
 
@@ -170,15 +161,15 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        const engine::CanvasWidget& canvas = canvasOf(plot);
+        const engine::CanvasWidget& canvas = plot.canvas();
         // Each set elsewhere, so a set left behind would show.
-        typeInto(plot.Text3, QStringLiteral("-150"));
-        typeInto(plot.Text4, QStringLiteral("-100"));
+        test::typeInto(plot.Text3, QStringLiteral("-150"));
+        test::typeInto(plot.Text4, QStringLiteral("-100"));
         QTest::mouseClick(plot.Command2, Qt::LeftButton);
         QCOMPARE(test::countPalette(canvas, 1), 0);
         QVERIFY(test::countPalette(canvas, 2) > 0);
-        typeInto(plot.Text3, QStringLiteral("0"));
-        typeInto(plot.Text4, QStringLiteral("0"));
+        test::typeInto(plot.Text3, QStringLiteral("0"));
+        test::typeInto(plot.Text4, QStringLiteral("0"));
         QTest::mouseClick(plot.Command2, Qt::LeftButton);
 
         QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
@@ -221,7 +212,7 @@ private slots:
         windows::Form4& plot = openPlot(flow);
         engine::TextBox* boxes[] = {plot.Text1, plot.Text2, plot.Text3, plot.Text4};
         engine::TextBox* bad = boxes[box - 1];
-        typeInto(bad, typed);
+        test::typeInto(bad, typed);
         QCOMPARE(bad->text(), typed);
 
         QTest::mouseClick(plot.Command5, Qt::LeftButton);
