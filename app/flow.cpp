@@ -17,6 +17,7 @@ namespace {
 // Long enough for any window manager to map and maximise; short enough never to feel stuck.
 constexpr int kExposeTimeoutMs = 3000;
 constexpr int kMaximiseTimeoutMs = 1500;
+constexpr int kActivateTimeoutMs = 1000;
 
 template <typename Done> void waitUntil(int timeoutMs, Done done) {
     QElapsedTimer timer;
@@ -53,6 +54,10 @@ windows::Form4& Flow::form4() {
 }
 
 void Flow::show(engine::Form& form) {
+    // The platform reports activations later, in the order they happened: take in any still on
+    // their way (the click that pressed this button may have brought its form to the front) so
+    // that the last active form is known before deciding.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Showing the form that is already active does not make it become active again.
     if (&form == lastActive_ && form.isVisible()) {
         form.raise();
@@ -61,6 +66,8 @@ void Flow::show(engine::Form& form) {
     // Remembered first, so the WindowActivate that the showing itself causes is not taken for a
     // second activation.
     lastActive_ = &form;
+    engine::Form* const outer = showing_;
+    showing_ = &form;
     const bool hidden = !form.isVisible();
     if (!hidden) {
         form.raise();
@@ -72,6 +79,8 @@ void Flow::show(engine::Form& form) {
     form.raise();
     form.activateWindow();
     settle(form, hidden);
+    awaitActivation(form);
+    showing_ = outer;
     form.Form_Activate();
 }
 
@@ -93,18 +102,32 @@ void Flow::settle(engine::Form& form, bool wasHidden) {
     }
 }
 
+void Flow::awaitActivation(engine::Form& form) {
+    // Taken in here, while the form is the one being shown, its activation is not counted later
+    // as the user's; one pass first, since the form may look active only until activations
+    // still queued are delivered.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    waitUntil(kActivateTimeoutMs, [&form] { return form.isActiveWindow(); });
+}
+
 void Flow::end() {
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
 }
 
+void Flow::userActivated(engine::Form* form) {
+    // While a form is being shown, activations of other forms are leftovers the platform queued
+    // before it: the showing supersedes them.
+    if (form == nullptr || form == lastActive_ || showing_ != nullptr) {
+        return;
+    }
+    lastActive_ = form;
+    form->Form_Activate();
+}
+
 bool Flow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        auto* form = qobject_cast<engine::Form*>(watched);
-        if (form != nullptr && form != lastActive_) {
-            lastActive_ = form;
-            form->Form_Activate();
-        }
+        userActivated(qobject_cast<engine::Form*>(watched));
     }
     return QObject::eventFilter(watched, event);
 }

@@ -12,9 +12,10 @@ namespace app {
 // time it becomes the program's active window.
 //
 // Activation is decided here rather than left to the window manager's timing: a window shown by
-// a button is activated once, after it has settled at its real size; a WindowActivate from the
-// user counts only for a form other than the last active one, so a message box closing or a
-// return from another program runs nothing.
+// a button is activated once, after it has settled at its real size and become active; a
+// WindowActivate counts as the user's only for a form other than the last active one, and not
+// while another form is being shown, so a message box closing or a return from another program
+// runs nothing.
 class Flow : public QObject, public windows::Forms {
     Q_OBJECT
 
@@ -37,12 +38,16 @@ protected:
 private:
     template <typename F> F& create(std::unique_ptr<F>& slot);
     void settle(engine::Form& form, bool wasHidden);
+    void awaitActivation(engine::Form& form);
+    // A form the user brought to the front: it runs its Activate unless it is the active one.
+    void userActivated(engine::Form* form);
 
     std::unique_ptr<windows::Form1> form1_;
     std::unique_ptr<windows::Form2> form2_;
     std::unique_ptr<windows::Form3> form3_;
     std::unique_ptr<windows::Form4> form4_;
     engine::Form* lastActive_ = nullptr;
+    engine::Form* showing_ = nullptr; // the form show() is making active, until it is
 };
 
 } // namespace app

@@ -1,0 +1,306 @@
+// The window flow on the offscreen platform: which showings and activations run a window's
+// Activate, and the start window.
+//
+// Activations are counted by their effects: each one of the plot window adds a curve set and so
+// raises Miocolor by one; each one of the calibration window puts Incr back to 0.51.
+
+#include "app/flow.h"
+#include "engine/messages.h"
+#include "engine/toolkit.h"
+#include "engine/twips.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/form4.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Long enough for any activation the platform still has queued to arrive.
+constexpr int kSettleMs = 200;
+
+// Closes every modal message box as soon as it is up, noting its caption and text.
+class BoxCloser : public QObject {
+public:
+    BoxCloser() {
+        connect(&timer_, &QTimer::timeout, this, &BoxCloser::poll);
+        timer_.start(10);
+    }
+
+    QStringList texts;
+    QStringList captions;
+
+private:
+    void poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        texts << box->text();
+        captions << box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    }
+
+    QTimer timer_;
+};
+
+} // namespace
+
+class FlowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstShowRunsActivateOnce();
+    void aButtonShowingAFormAgainRunsItsActivateAgain();
+    void avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2();
+    void showingTheActiveFormRunsNothing();
+    void aMessageBoxClosingRunsNothing();
+    void aMessageBoxInsideActivateDoesNotStartASecondOne();
+    void userActivationOfAnotherFormRunsItsActivateOnce();
+    void aClickOnAButtonOfAFormBehindActivatesEachFormOnce();
+    void comingBackToTheActiveFormRunsNothing();
+    void form1IsTheStartWindow();
+
+private:
+    // The plot needs segment values to draw; its window reads them from the entry window.
+    void enterSegments();
+    short colour() { return flow_->form3().Miocolor; }
+    void settle() { QTest::qWait(kSettleMs); }
+
+    std::unique_ptr<app::Flow> flow_;
+    QStringList messages_;
+};
+
+void FlowTest::initTestCase() {
+    engine::prepareToolkit();
+}
+
+void FlowTest::init() {
+    messages_.clear();
+    engine::setMessageSink([this](const QString& text) { messages_ << text; });
+    flow_ = std::make_unique<app::Flow>();
+}
+
+void FlowTest::cleanup() {
+    flow_.reset();
+    engine::setMessageSink({});
+}
+
+void FlowTest::enterSegments() {
+    windows::Form3& form3 = flow_->form3();
+    form3.VALa = 86.0;
+    form3.VALb = 55.0;
+    form3.VALc = 112.0;
+    form3.VALd = -27.0;
+}
+
+void FlowTest::firstShowRunsActivateOnce() {
+    enterSegments();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    QVERIFY(form4.isVisible());
+    QVERIFY(form4.isMaximized());
+    settle();
+    QCOMPARE(colour(), short(1));
+    QCOMPARE(flow_->lastActive(), &form4);
+
+    windows::Form2& form2 = flow_->form2();
+    form2.Incr = 0.9;
+    flow_->show(form2);
+    QCOMPARE(form2.Incr, 0.51);
+    form2.Incr = 0.9;
+    settle();
+    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(colour(), short(1));
+}
+
+void FlowTest::aButtonShowingAFormAgainRunsItsActivateAgain() {
+    enterSegments();
+    windows::Form3& form3 = flow_->form3();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form3);
+    QTest::mouseClick(form3.Command2, Qt::LeftButton); // "AVANTI"
+    QCOMPARE(colour(), short(1));
+    QTest::mouseClick(form4.Command1, Qt::LeftButton); // "RIPRENDI i dati"
+    QCOMPARE(flow_->lastActive(), &form3);
+    QTest::mouseClick(form3.Command2, Qt::LeftButton);
+    QCOMPARE(colour(), short(2));
+    settle();
+    QCOMPARE(colour(), short(2));
+    QCOMPARE(&flow_->form4(), &form4);
+    QVERIFY(messages_.isEmpty());
+}
+
+void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
+    windows::Form1& form1 = flow_->form1();
+    flow_->show(form1);
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    windows::Form2& form2 = flow_->form2();
+    QVERIFY(form2.isVisible());
+    QCOMPARE(form2.Incr, 0.51);
+    form2.Incr = 0.9;
+
+    // The user comes back to the start window and presses "AVANTI" again.
+    form1.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form1));
+    QCOMPARE(flow_->lastActive(), &form1);
+    QCOMPARE(form2.Incr, 0.9);
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    QCOMPARE(form2.Incr, 0.51);
+    QCOMPARE(&flow_->form2(), &form2);
+    QVERIFY(QTest::qWaitForWindowActive(&form2));
+
+    int forms2 = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        forms2 += qobject_cast<windows::Form2*>(widget) != nullptr ? 1 : 0;
+    }
+    QCOMPARE(forms2, 1);
+}
+
+void FlowTest::showingTheActiveFormRunsNothing() {
+    enterSegments();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    flow_->show(form4);
+    settle();
+    QCOMPARE(colour(), short(1));
+
+    windows::Form2& form2 = flow_->form2();
+    flow_->show(form2);
+    form2.Incr = 0.9;
+    flow_->show(form2);
+    settle();
+    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(colour(), short(1));
+}
+
+void FlowTest::aMessageBoxClosingRunsNothing() {
+    enterSegments();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form4);
+    QVERIFY(QTest::qWaitForWindowActive(&form4));
+    QCOMPARE(colour(), short(1));
+
+    engine::setMessageSink({});
+    BoxCloser closer;
+    engine::MsgBox(QStringLiteral("prova"));
+    QCOMPARE(closer.texts, QStringList{QStringLiteral("prova")});
+    QCOMPARE(closer.captions, QStringList{QStringLiteral("MORVENTA")});
+    settle();
+    QCOMPARE(colour(), short(1));
+    QCOMPARE(flow_->lastActive(), &form4);
+}
+
+void FlowTest::aMessageBoxInsideActivateDoesNotStartASecondOne() {
+    enterSegments();
+    windows::Form4& form4 = flow_->form4();
+    form4.Text2->setText(QStringLiteral("x"));
+    engine::setMessageSink({});
+    BoxCloser closer;
+    flow_->show(form4);
+    settle();
+    QCOMPARE(closer.texts, QStringList{QStringLiteral("Incremento AB non \u00e8 un numero")});
+    QCOMPARE(form4.Text2->text(), QStringLiteral("0"));
+    QCOMPARE(colour(), short(1));
+}
+
+void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
+    enterSegments();
+    windows::Form2& form2 = flow_->form2();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form2);
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    form2.Incr = 0.9;
+
+    form2.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form2));
+    QCOMPARE(form2.Incr, 0.51);
+    form2.Incr = 0.9;
+    settle();
+    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(colour(), short(1));
+
+    form4.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form4));
+    QCOMPARE(colour(), short(2));
+    settle();
+    QCOMPARE(colour(), short(2));
+    QCOMPARE(form2.Incr, 0.9);
+}
+
+// The click that presses "AVANTI" on the entry window behind the plot also brings that window to
+// the front; its activation may reach the program after the click's handler has begun showing
+// the plot again. Either way each window is activated once.
+void FlowTest::aClickOnAButtonOfAFormBehindActivatesEachFormOnce() {
+    enterSegments();
+    windows::Form3& form3 = flow_->form3();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form3);
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    form3.Text1->setBackColor(Qt::red);
+
+    form3.activateWindow(); // delivered only once the click's handler lets events through
+    QTest::mouseClick(form3.Command2, Qt::LeftButton);
+    QCOMPARE(colour(), short(2));
+    settle();
+    QCOMPARE(colour(), short(2));
+    QCOMPARE(form3.Text1->backColor(), QColor(Qt::white));
+    QVERIFY(form4.isActiveWindow());
+    QCOMPARE(flow_->lastActive(), &form4);
+
+    // And from there on a message box closing still runs nothing.
+    engine::setMessageSink({});
+    BoxCloser closer;
+    engine::MsgBox(QStringLiteral("prova"));
+    settle();
+    QCOMPARE(closer.texts.size(), 1);
+    QCOMPARE(colour(), short(2));
+}
+
+// What a return from another program looks like to the form: deactivated, then activated.
+void FlowTest::comingBackToTheActiveFormRunsNothing() {
+    enterSegments();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&form4, &deactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form4, &activate);
+    settle();
+    QCOMPARE(colour(), short(1));
+}
+
+void FlowTest::form1IsTheStartWindow() {
+    windows::Form1& form1 = flow_->form1();
+    flow_->show(form1);
+    QVERIFY(QTest::qWaitForWindowActive(&form1));
+    QCOMPARE(form1.windowTitle(), QStringLiteral("Form1"));
+    QVERIFY(!form1.isMaximized());
+    QCOMPARE(form1.size(), QSize(778, 487)); // 11670 x 7305 twips at 96 dpi
+    QCOMPARE(form1.size(), engine::twipsSize(11670, 7305));
+    QCOMPARE(form1.Command1->text(), QStringLiteral("AVANTI"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form1.OLE1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form1.Command1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form1.OLE1));
+}
+
+QTEST_MAIN(FlowTest)
+#include "flow_test.moc"
