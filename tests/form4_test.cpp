@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <iterator>
 
@@ -34,6 +36,56 @@ windows::Form4& openPlot(test::TestFlow& flow, double incr = 0.75) {
     windows::Form4& plot = flow.form4();
     flow.show(plot);
     return plot;
+}
+
+// The lines a caption falls into when laid out in the given width, blanks at the ends dropped.
+QStringList wrappedLines(const QFont& font, int width, const QString& text) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The part of a button that holds its caption, inside the bevel.
+QRect captionRect(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    // The style's contents rectangle still touches the bevel's edge lines.
+    return button->style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+        .adjusted(3, 3, -3, -3);
+}
+
+// How many lines of text the painted widget shows inside the area: bands of rows holding dark
+// pixels, apart by at least two rows (a single light row is the thin part of a glyph).
+int textBands(QWidget* widget, QRect area = {}) {
+    const QImage image = widget->grab().toImage();
+    if (area.isNull()) {
+        area = image.rect();
+    }
+    int bands = 0;
+    int lightRows = 2;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool dark = false;
+        for (int x = area.left(); x <= area.right() && !dark; ++x) {
+            dark = qGray(image.pixel(x, y)) < 100;
+        }
+        if (dark) {
+            bands += lightRows >= 2 ? 1 : 0;
+            lightRows = 0;
+        } else {
+            ++lightRows;
+        }
+    }
+    return bands;
 }
 
 } // namespace
@@ -361,6 +413,41 @@ private slots:
         const QImage window = plot.grab().toImage();
         QCOMPARE(window.pixel(inTheOpen), red);
         QCOMPARE(window.pixel(underFrame), before.pixel(underFrame));
+    }
+
+    // The long captions wrap at their blanks into the lines they were written for, and every
+    // line is painted inside its box.
+    void longCaptionsWrap() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        QCOMPARE(wrappedLines(plot.Label5->font(), plot.Label5->contentsRect().width(),
+                              plot.Label5->text()),
+                 (QStringList{QStringLiteral("OA inizia dall' Origine (0,0)."),
+                              QStringLiteral("Per X=0 e Y=0"),
+                              QStringLiteral("AB inizia dal punto A.")}));
+        QCOMPARE(textBands(plot.Label5), 3);
+
+        QCOMPARE(wrappedLines(plot.Command2->font(), captionRect(plot.Command2).width(),
+                              plot.Command2->text()),
+                 (QStringList{QStringLiteral("Cancella"), QStringLiteral("gli ultimi dati")}));
+        QCOMPARE(textBands(plot.Command2, captionRect(plot.Command2)), 2);
+        QCOMPARE(wrappedLines(plot.Command4->font(), captionRect(plot.Command4).width(),
+                              plot.Command4->text()),
+                 (QStringList{QStringLiteral("Traccia le linee tra le"),
+                              QStringLiteral("curve di I\u00b0 livello")}));
+        QCOMPARE(textBands(plot.Command4, captionRect(plot.Command4)), 2);
+        for (engine::Button* button : {plot.Command1, plot.Command3, plot.Command5}) {
+            QCOMPARE(textBands(button, captionRect(button)), 1);
+        }
+        // The frames' captions and the labels fit on one line.
+        for (QGroupBox* frame :
+             {static_cast<QGroupBox*>(plot.Frame1), static_cast<QGroupBox*>(plot.Frame2)}) {
+            QVERIFY(QFontMetrics(frame->font()).horizontalAdvance(frame->title()) < frame->width());
+        }
+        for (engine::Label* label : {plot.Label1, plot.Label2, plot.Label3, plot.Label4}) {
+            QCOMPARE(textBands(label), 1);
+        }
     }
 
     void keyboard() {
