@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -645,6 +646,43 @@ TEST(Curves, AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords)
         EXPECT_TRUE(d.messages.empty());
     }
     EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
+}
+
+// Why the message needs the field to change: over many random segments, increments, start
+// points and fields, no second-level point ever leaves a field that holds both first-level points.
+TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
+    std::mt19937 random(20261222);
+    std::uniform_real_distribution<double> length(0.0, 400.0);
+    std::uniform_real_distribution<double> angle(-360.0, 360.0);
+    std::uniform_real_distribution<double> increment(-3.0, 3.0);
+    std::uniform_real_distribution<double> start(-200.0, 200.0);
+    std::uniform_real_distribution<float> half(1.0f, 400.0f);
+    int drawnSteps = 0;
+    for (int i = 0; i < 500; ++i) {
+        Plot run;
+        run.m.CX = half(random);
+        run.m.CY = half(random);
+        run.host.a = length(random);
+        run.host.b = angle(random);
+        run.host.c = length(random);
+        run.host.d = angle(random);
+        const double t1 = i % 3 == 0 ? 0.0 : increment(random);
+        const double t2 = i % 4 == 0 ? 0.0 : increment(random);
+        const double px = i % 2 == 0 ? 0.0 : start(random);
+        const double py = i % 2 == 0 ? 0.0 : start(random);
+        run.host.script = [&](int, int) {
+            run.m.V1e = t1;
+            run.m.V2e = t2;
+            run.m.PX = px;
+            run.m.PY = py;
+        };
+        run();
+        ASSERT_TRUE(run.all(Event::Message).empty()) << "case " << i;
+        for (int s = 0; s < kSteps; ++s) {
+            drawnSteps += run.at(s).dots.size() == 3u ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawnSteps, 10000) << "the cases must reach the second level often";
 }
 
 // The second-level point lies on the chord between two points inside the field, so a run can
