@@ -95,7 +95,16 @@ class Morventa:
                  f"(it reads {self.text(title, table, name)!r})", interval=0.2)
 
     def type_into(self, title, table, name, text):
-        self.s.replace_text(self.place(title, table, name), text)
+        """Types the text over the box's text and checks that the box took it as typed."""
+        for _ in range(3):
+            self.s.replace_text(self.place(title, table, name), text)
+            try:
+                self.expect_text(title, table, name, text, timeout=2)
+                return
+            except Failure:
+                # xdotool's remapped keys for characters off the keyboard get lost at times.
+                if all(ord(c) < 128 for c in text):
+                    raise
         self.expect_text(title, table, name, text)
 
     def box_colour(self, title, table, name, shot=None):

@@ -301,8 +301,11 @@ class Session:
         self.run(["xdotool", "key", "--delay", str(delay), *keys])
 
     def type(self, text):
+        # A character with no key on the keyboard is typed by remapping a spare key for a moment;
+        # the client may read the key with the map already restored, so give it time.
+        delay = 150 if any(ord(c) > 127 for c in text) else 8
         if text:
-            self.run(["xdotool", "type", "--delay", "8", "--", text], timeout=120)
+            self.run(["xdotool", "type", "--delay", str(delay), "--", text], timeout=120)
 
     def replace_text(self, place, text):
         """Clicks into a text box, selects what it holds and types the new text over it."""
