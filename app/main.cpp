@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("MORVENTA"));
+    QApplication::setApplicationName(QStringLiteral("MORVENTA"));
     // Ties the windows to the installed desktop entry (data/), for its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morventa.Morventa"));
     engine::prepareToolkit();
