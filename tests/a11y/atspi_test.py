@@ -117,7 +117,7 @@ class Session:
         bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
             pass_fds=[write_end], env=self.env, stdout=subprocess.DEVNULL,
-            start_new_session=True)
+            stderr=subprocess.DEVNULL, start_new_session=True)
         self.processes.append(bus)
         # The services the bus starts (the accessibility bus and registry) stay in its session.
         self.bus_session = bus.pid
@@ -157,17 +157,34 @@ class Session:
         self._reap()
 
     @staticmethod
-    def _end_session(sid):
-        listed = subprocess.run(["ps", "-o", "pid=", "-s", str(sid)], capture_output=True,
-                                text=True).stdout.split()
-        for pid in listed:
+    def _processes(field, value):
+        """The processes whose /proc stat field (4 parent, 6 session) has the value."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
             try:
-                os.kill(int(pid), signal.SIGTERM)
+                with open("/proc/%s/stat" % entry) as stat:
+                    # The command name in parentheses may hold blanks; count from after it.
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[field - 3]) == value:
+                found.append(int(entry))
+        return found
+
+    @staticmethod
+    def _signal(pids, number):
+        for pid in pids:
+            try:
+                os.kill(pid, number)
             except ProcessLookupError:
                 pass
 
-    @staticmethod
-    def _reap():
+    def _end_session(self, sid):
+        self._signal(self._processes(6, sid), signal.SIGTERM)
+
+    def _reap(self):
         deadline = time.monotonic() + 5
         while True:
             try:
@@ -177,12 +194,7 @@ class Session:
             if pid == 0:
                 if time.monotonic() > deadline:
                     # Still running after SIGTERM: every remaining child gets SIGKILL.
-                    for line in subprocess.run(["ps", "-o", "pid=", "--ppid", str(os.getpid())],
-                                               capture_output=True, text=True).stdout.split():
-                        try:
-                            os.kill(int(line), signal.SIGKILL)
-                        except ProcessLookupError:
-                            pass
+                    self._signal(self._processes(4, os.getpid()), signal.SIGKILL)
                     deadline = time.monotonic() + 5
                 time.sleep(0.05)
 
@@ -310,6 +322,8 @@ def run():
 
 
 if __name__ == "__main__":
+    # Stopped from outside (a test timeout): still stop everything started here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAIL: stopped from outside"))
     try:
         run()
     except Failure as failure:
