@@ -41,7 +41,6 @@ class Morventa:
 
     def __init__(self, session):
         self.s = session
-        self.boxes_seen = []
 
     # -- windows --------------------------------------------------------------------------------
 
@@ -91,8 +90,8 @@ class Morventa:
 
     def expect_text(self, title, table, name, expected, timeout=5):
         wait_for(lambda: self.text(title, table, name) == expected, timeout,
-                 f"{name} of {title!r} to read {expected!r} "
-                 f"(it reads {self.text(title, table, name)!r})", interval=0.2)
+                 lambda: f"{name} of {title!r} to read {expected!r} "
+                         f"(it reads {self.text(title, table, name)!r})", interval=0.2)
 
     def type_into(self, title, table, name, text):
         """Types the text over the box's text and checks that the box took it as typed."""
@@ -107,16 +106,15 @@ class Morventa:
                     raise
         self.expect_text(title, table, name, text)
 
-    def box_colour(self, title, table, name, shot=None):
+    def box_colour(self, title, table, name):
         """The colour inside the text box, near its right edge where no text lies."""
         place = self.place(title, table, name)
-        shot = shot or self.s.screenshot()
-        return shot.pixel(place.right - 5, place.top + place.height // 2)
+        return self.s.screenshot().pixel(place.right - 5, place.top + place.height // 2)
 
     def expect_box_colour(self, title, table, name, colour, timeout=5):
         wait_for(lambda: self.box_colour(title, table, name) == colour, timeout,
-                 f"{name} of {title!r} to be {colour} "
-                 f"(it is {self.box_colour(title, table, name)})")
+                 lambda: f"{name} of {title!r} to be {colour} "
+                         f"(it is {self.box_colour(title, table, name)})")
 
     # -- message boxes --------------------------------------------------------------------------
 
@@ -136,7 +134,6 @@ class Morventa:
         check(seen == [text], f"message box says {seen!r}, expected {[text]!r}")
         self.s.key("Return")
         wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), 5, "the message box to close")
-        self.boxes_seen.append(text)
 
     def expect_no_message(self, within=0.6):
         deadline = time.monotonic() + within

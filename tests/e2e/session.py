@@ -32,14 +32,18 @@ def check(condition, message):
 
 
 def wait_for(predicate, timeout, what, interval=0.05):
-    """Polls until predicate() returns something true and returns it; fails after timeout."""
+    """Polls until predicate() returns something true and returns it; fails after timeout.
+
+    what names the awaited state; a callable gives it as seen at the time of the failure.
+    """
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.1f} s waiting for {what}")
+            raise Failure(f"timed out after {timeout:.1f} s waiting for "
+                          f"{what() if callable(what) else what}")
         time.sleep(interval)
 
 
@@ -270,7 +274,8 @@ class Session:
 
     def wait_active(self, title, timeout=10):
         wait_for(lambda: self.active_window_title() == title, timeout,
-                 f"the active window to be {title!r} (it is {self.active_window_title()!r})")
+                 lambda: f"the active window to be {title!r} "
+                         f"(it is {self.active_window_title()!r})")
 
     def geometry(self, window):
         """The client area: absolute left, top, width and height."""
@@ -293,9 +298,6 @@ class Session:
     def click(self, x, y, repeat=1):
         self.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(repeat),
                   "--delay", "60", "1"])
-
-    def move_mouse(self, x, y):
-        self.run(["xdotool", "mousemove", str(x), str(y)])
 
     def key(self, *keys, delay=40):
         self.run(["xdotool", "key", "--delay", str(delay), *keys])
