@@ -437,6 +437,24 @@ def scenario_activation(m, locale_name):
     m.expect_message("Impostare la risoluzione SCHERMO")
     say("clicking Form2 runs its Activate: the factor is 0.51 again and OK - continua refuses")
 
+    # From OK - continua back to the bar, which kept its place at 10: one step on gives 11.
+    # Then Form2 aside, so Form1 shows again.
+    m.s.key("shift+Tab", "shift+Tab", "Right")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.73))
+    form2 = m.s.window("Form2")
+    m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
+    m.s.wait_geometry(form2, lambda g: g[2] < SCREEN_WIDTH, 5, "Form2 to be restored")
+    m.s.run(["xdotool", "windowmove", str(form2), "700", "600"])
+    m.s.wait_geometry(form2, lambda g: g[0] >= 650, 5, "Form2 to move aside")
+    form1 = m.origin("Form1")
+    m.s.click(form1[0] + 400, form1[1] + 40)
+    m.s.wait_active("Form1")
+    m.click("Form1", layout.FORM1, "Command1")
+    m.s.wait_active("Form2")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.51))
+    check(len(m.s.windows_named("Form2")) == 1, "a second Form2 opened")
+    say("AVANTI on Form1 again brings the same Form2 to the front and runs its Activate")
+
     m.click("Form2", layout.FORM2, "Command3")
     m.expect_exit()
     say("ESCI on Form2 ends the program with status 0")
