@@ -1,15 +1,19 @@
 #include "curves/calcola.h"
 
 #include <cmath>
+#include <limits>
 
 namespace curves {
 
 namespace {
 
 // Written as "not inside" so that a NaN coordinate counts as outside and never reaches the
-// canvas.
+// canvas. A field so large that the canvas point (origin + value) leaves the single-precision
+// range counts as outside too, so no infinite coordinate reaches the canvas either.
 bool outside(double value, float half) {
-    return !(std::abs(value) <= static_cast<double>(half));
+    const double extent = static_cast<double>(half);
+    return !(std::abs(value) <= extent) ||
+           !(extent + std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max()));
 }
 
 float toCanvas(double value) {

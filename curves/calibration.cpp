@@ -10,6 +10,11 @@ void COORDINATE(CalibrationMembers& m, Canvas& canvas) {
     canvas.setScaleHeight(static_cast<float>(m.Incr * static_cast<double>(canvas.scaleWidth())));
     m.CX = canvas.scaleWidth() / 2.0f + 20000.0f;
     m.CY = canvas.scaleHeight() / 2.0f;
+    // A factor that overflows the single-precision scale (or is not a number) leaves the figure
+    // no finite place on the canvas: nothing is drawn.
+    if (!std::isfinite(canvas.scaleHeight())) {
+        return;
+    }
     canvas.line(m.CX, 0.0f, m.CX, canvas.scaleHeight(), kForeground);
     canvas.line(0.0f, m.CY, canvas.scaleWidth(), m.CY, kForeground);
     TRACCIA(m, canvas);

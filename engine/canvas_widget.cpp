@@ -39,12 +39,24 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
             return false;
         }
     }
-    const double ox = x1;
-    const double oy = y1;
-    x1 = ox + t0 * dx;
-    y1 = oy + t0 * dy;
-    x2 = ox + t1 * dx;
-    y2 = oy + t1 * dy;
+    // Each clipped end is measured from the nearer original end: from a far-away one the small
+    // coordinates would cancel out (a line from 1e38 to (225, -3125) would end at (0, 0)).
+    const double ax = x1;
+    const double ay = y1;
+    const double bx = x2;
+    const double by = y2;
+    const auto at = [&](double t, double& x, double& y) {
+        x = t <= 0.5 ? ax + t * dx : bx - (1.0 - t) * dx;
+        y = t <= 0.5 ? ay + t * dy : by - (1.0 - t) * dy;
+    };
+    at(t0, x1, y1);
+    at(t1, x2, y2);
+    // With both ends that far away the clipped ends can still miss the rectangle by rounding;
+    // they belong on it.
+    x1 = std::clamp(x1, left, right);
+    y1 = std::clamp(y1, top, bottom);
+    x2 = std::clamp(x2, left, right);
+    y2 = std::clamp(y2, top, bottom);
     return true;
 }
 
@@ -78,7 +90,10 @@ float CanvasWidget::scaleHeight() const {
 }
 
 void CanvasWidget::setPenWidth(int pixels) {
-    penWidth_ = std::max(1, pixels);
+    // Wider than any screen is as wide as it gets; beyond that the pixel arithmetic would
+    // overflow.
+    constexpr int kWidestPen = 1 << 16;
+    penWidth_ = std::clamp(pixels, 1, kWidestPen);
 }
 
 // The device pixel ratio is read once per drawing call and passed down: reading it walks from

@@ -28,7 +28,14 @@ double Val(const QString& text) {
 
 QString Str(double value) {
     // 'g' with 15 digits already drops trailing zeros and prints integers without a fraction.
-    return numberLocale().toString(value, 'g', 15);
+    const QLocale locale = numberLocale();
+    const QString text = locale.toString(value, 'g', 15);
+    // The very largest doubles round up past the double range at 15 digits; they are written as
+    // the largest 15-digit number instead, so the text still reads back as a number.
+    if (std::isfinite(value) && !IsNumeric(text)) {
+        return locale.toString(std::copysign(1.79769313486231e308, value), 'g', 15);
+    }
+    return text;
 }
 
 } // namespace engine

@@ -31,3 +31,33 @@ bash scripts/check-source.sh tidy build
 
 step "clang-format"
 bash scripts/check-source.sh format
+
+step "AddressSanitizer and UBSan build, and the suite without the X server tests, leaks included"
+# The preset runs ctest with ASAN_OPTIONS=detect_leaks=1 and
+# UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1, leaving out the tests labelled e2e.
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+step "fuzzing: the libFuzzer targets, built with clang, each for a bounded time"
+# MORVENTA_FUZZ_SECONDS shortens or lengthens each run; a crash, a failed check, undefined
+# behaviour or a leak stops the script. The corpus grows in build-fuzz/ from run to run.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs" --target numbers_fuzz construction_fuzz canvas_fuzz
+fuzz_seconds="${MORVENTA_FUZZ_SECONDS:-45}"
+run_fuzzer() {
+    local name="$1"
+    shift
+    local corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    if [ -d "fuzz/corpus/$name" ]; then
+        cp -n "fuzz/corpus/$name"/* "$corpus"/
+    fi
+    "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/${name}-" "$@" "$corpus"
+}
+run_fuzzer numbers -dict=fuzz/numbers.dict
+run_fuzzer construction
+# Qt allocates caches on first use that look like leaks to the per-input check, which would
+# also halve the speed; leaks are checked by the sanitizer suite above.
+run_fuzzer canvas -detect_leaks=0

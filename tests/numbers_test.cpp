@@ -217,6 +217,9 @@ void NumbersTest::theTextOfAValueReadsBackAsTheValue_data() {
         QTest::newRow(p + "146367.359375") << l << 146367.359375;
         QTest::newRow(p + "1234567.25") << l << 1234567.25;
         QTest::newRow(p + "-2.5e-7") << l << -2.5e-7;
+        // 15 digits round these past the double range; found by fuzzing.
+        QTest::newRow(p + "largest double") << l << std::numeric_limits<double>::max();
+        QTest::newRow(p + "lowest double") << l << std::numeric_limits<double>::lowest();
     }
 }
 

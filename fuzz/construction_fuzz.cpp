@@ -1,0 +1,174 @@
+// The construction and the calibration figure fed arbitrary numbers for every input: nothing
+// may crash or hit undefined behaviour, no non-finite coordinate may reach the canvas, and every
+// dot and chord end of a curve set lies in the field box around the origin.
+
+#include "curves/calcola.h"
+#include "curves/calibration.h"
+#include "fuzz/fuzz_values.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Half a single-precision step at x: what handing a coordinate over as a float may add.
+double halfFloatStep(float x) {
+    const float magnitude = std::abs(x);
+    const float up = std::nextafter(magnitude, std::numeric_limits<float>::max());
+    const float step =
+        up > magnitude ? up - magnitude : magnitude - std::nextafter(magnitude, 0.0f);
+    return 0.5 * static_cast<double>(step);
+}
+
+// A canvas that checks what it is given instead of drawing it.
+class CheckingCanvas : public curves::Canvas {
+public:
+    // With a field, every point must lie in the box |x - CX| <= CX, |y - CY| <= CY.
+    void setField(float cx, float cy) {
+        hasField_ = true;
+        cx_ = cx;
+        cy_ = cy;
+    }
+
+    void setScaleWidth(float width) override { scaleWidth_ = width; }
+    void setScaleHeight(float height) override { scaleHeight_ = height; }
+    float scaleWidth() const override { return scaleWidth_; }
+    float scaleHeight() const override { return scaleHeight_; }
+    void setPenWidth(int pixels) override {
+        fuzz::require(pixels >= 1 && pixels <= 3, "pen width outside 1..3");
+        penWidth_ = pixels;
+    }
+    void dot(float x, float y, curves::PaletteIndex) override {
+        checkPoint(x, y);
+        ++dots;
+    }
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex) override {
+        checkPoint(x1, y1);
+        checkPoint(x2, y2);
+        ++lines;
+        if (hasField_) {
+            fuzz::require(penWidth_ == 1, "chord not drawn at pen width 1");
+        }
+    }
+    void clear() override {}
+
+    int dots = 0;
+    int lines = 0;
+
+private:
+    void checkPoint(float x, float y) const {
+        fuzz::require(std::isfinite(x) && std::isfinite(y), "non-finite coordinate on the canvas");
+        if (!hasField_) {
+            return;
+        }
+        // The model point passed |X| <= CX in double; on the canvas it is CX + X, summed in double
+        // and rounded once more to single precision.
+        const double cx = static_cast<double>(cx_);
+        const double cy = static_cast<double>(cy_);
+        const double xSlack = halfFloatStep(x) + cx * std::numeric_limits<double>::epsilon();
+        const double ySlack = halfFloatStep(y) + cy * std::numeric_limits<double>::epsilon();
+        fuzz::require(std::abs(static_cast<double>(x) - cx) <= cx + xSlack,
+                      "dot outside the field in x");
+        fuzz::require(std::abs(static_cast<double>(y) - cy) <= cy + ySlack,
+                      "dot outside the field in y");
+    }
+
+    bool hasField_ = false;
+    float cx_ = 0.0f;
+    float cy_ = 0.0f;
+    float scaleWidth_ = 0.0f;
+    float scaleHeight_ = 0.0f;
+    int penWidth_ = 0;
+};
+
+// The windows around the construction, answering from the fuzzer's data.
+class ScriptedHost : public curves::PlotHost {
+public:
+    ScriptedHost(FuzzedDataProvider& data, curves::PlotMembers& m) : data_(data), m_(m) {
+        for (curves::SegmentValue& value : values_) {
+            // Mostly a number; now and then the empty value a failed check leaves.
+            if (data_.ConsumeIntegralInRange(0, 15) != 0) {
+                value = fuzz::anyDouble(data_);
+            }
+        }
+        miocolor_ = data_.ConsumeIntegral<curves::PaletteIndex>();
+        chords_ = data_.ConsumeBool();
+        // The plot inputs either hold still for the run, as a box's text does, or change at
+        // every read.
+        varying_ = data_.ConsumeIntegralInRange(0, 3) == 0;
+        for (double& input : inputs_) {
+            input = fuzz::anyDouble(data_);
+        }
+    }
+
+    curves::SegmentValue VALa() const override { return values_[0]; }
+    curves::SegmentValue VALb() const override { return values_[1]; }
+    curves::SegmentValue VALc() const override { return values_[2]; }
+    curves::SegmentValue VALd() const override { return values_[3]; }
+    curves::PaletteIndex Miocolor() const override { return miocolor_; }
+    void setMiocolor(curves::PaletteIndex value) override { miocolor_ = value; }
+    void LeggiText1() override { m_.V1e = read(0); }
+    void LeggiText2() override { m_.V2e = read(1); }
+    void LeggiText3() override { m_.PX = read(2); }
+    void LeggiText4() override { m_.PY = read(3); }
+    bool chordsWanted() const override { return chords_; }
+    void message(const std::string& text) override {
+        fuzz::require(text == "fuori campo XE" || text == "fuori campo YE", "unknown message");
+        ++messages;
+    }
+
+    bool complete() const { return values_[0] && values_[1] && values_[2] && values_[3]; }
+
+    int messages = 0;
+
+private:
+    double read(int index) { return varying_ ? fuzz::anyDouble(data_) : inputs_[index]; }
+
+    FuzzedDataProvider& data_;
+    curves::PlotMembers& m_;
+    curves::SegmentValue values_[4];
+    curves::PaletteIndex miocolor_ = 0;
+    bool chords_ = false;
+    bool varying_ = false;
+    double inputs_[4] = {};
+};
+
+void fuzzCalibration(FuzzedDataProvider& data) {
+    curves::CalibrationMembers m;
+    m.P1 = curves::kP1;
+    m.Incr = fuzz::anyDouble(data);
+    CheckingCanvas canvas;
+    curves::COORDINATE(m, canvas);
+    fuzz::require(canvas.dots == 0 || canvas.dots == 3600, "calibration circle not whole");
+}
+
+void fuzzCurveSet(FuzzedDataProvider& data) {
+    curves::PlotMembers m;
+    m.P1 = curves::kP1;
+    m.CX = fuzz::anyFloat(data);
+    m.CY = fuzz::anyFloat(data);
+    ScriptedHost host(data, m);
+    const curves::PaletteIndex before = host.Miocolor();
+    CheckingCanvas canvas;
+    canvas.setField(m.CX, m.CY);
+    curves::CALCOLA(m, host, canvas);
+
+    fuzz::require(canvas.dots <= 3 * 181, "more than three dots a step");
+    fuzz::require(canvas.lines <= 36, "more than 36 chords");
+    fuzz::require(host.messages <= 181, "more than one message a step");
+    if (host.complete() && before >= 0 && before <= 13) {
+        fuzz::require(host.Miocolor() >= 1 && host.Miocolor() <= 13, "colour not folded to 1..13");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    fuzzCalibration(data);
+    fuzzCurveSet(data);
+    return 0;
+}
