@@ -29,7 +29,7 @@ double Val(const QString& text) {
 QString Str(double value) {
     // 'g' with 15 digits already drops trailing zeros and prints integers without a fraction.
     const QLocale locale = numberLocale();
-    const QString text = locale.toString(value, 'g', 15);
+    QString text = locale.toString(value, 'g', 15);
     // The very largest doubles round up past the double range at 15 digits; they are written as
     // the largest 15-digit number instead, so the text still reads back as a number.
     if (std::isfinite(value) && !IsNumeric(text)) {
