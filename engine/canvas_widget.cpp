@@ -65,6 +65,12 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, do
 // bounding box; fewer, larger squares make cheaper bookkeeping and a coarser repaint.
 constexpr int kDamageTile = 32;
 
+// The place of a tile in the row-by-row flags, widened before multiplying.
+std::size_t tileIndex(int row, int columns, int column) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+}
+
 } // namespace
 
 CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
@@ -251,7 +257,7 @@ void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
     const int bottom = std::clamp(logical.bottom() / kDamageTile, 0, rows - 1);
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            dirtyTiles_[static_cast<std::size_t>(row * columns + column)] = 1;
+            dirtyTiles_[tileIndex(row, columns, column)] = 1;
         }
     }
 }
@@ -262,13 +268,13 @@ QRegion CanvasWidget::pendingDamageRegion() const {
     for (int row = 0; row < tileRows_; ++row) {
         int column = 0;
         while (column < tileColumns_) {
-            if (dirtyTiles_[static_cast<std::size_t>(row * tileColumns_ + column)] == 0) {
+            if (dirtyTiles_[tileIndex(row, tileColumns_, column)] == 0) {
                 ++column;
                 continue;
             }
             const int first = column;
             while (column < tileColumns_ &&
-                   dirtyTiles_[static_cast<std::size_t>(row * tileColumns_ + column)] != 0) {
+                   dirtyTiles_[tileIndex(row, tileColumns_, column)] != 0) {
                 ++column;
             }
             region += QRect(first * kDamageTile, row * kDamageTile, (column - first) * kDamageTile,
