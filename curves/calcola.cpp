@@ -20,6 +20,19 @@ float toCanvas(double value) {
     return static_cast<float>(value);
 }
 
+// Single precision as the hardware rounds it, with values beyond its range going to infinity
+// explicitly: a plain conversion of such a value is undefined.
+float toSingle(double value) {
+    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (value > largest) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (value < -largest) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
 } // namespace
 
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
@@ -59,7 +72,7 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
             // Rounded half to even, as the sweep relies on it (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
             m.A2 = std::nearbyint(m.V1e * theta);
             // The product is single; its sine is taken in double, not by the float overload.
-            const float angle = m.P1 * static_cast<float>(m.A2);
+            const float angle = m.P1 * toSingle(m.A2);
             f1 = std::sin(static_cast<double>(angle));
         }
         m.X1 = s * m.OA * std::cos(f1 * m.BETA1);

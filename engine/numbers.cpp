@@ -16,14 +16,21 @@ QLocale numberLocale() {
 
 } // namespace
 
-bool IsNumeric(const QString& text) {
+std::optional<double> NumberOf(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(text, &ok);
-    return ok && std::isfinite(value);
+    if (ok && std::isfinite(value)) {
+        return value;
+    }
+    return std::nullopt;
+}
+
+bool IsNumeric(const QString& text) {
+    return NumberOf(text).has_value();
 }
 
 double Val(const QString& text) {
-    return IsNumeric(text) ? QLocale().toDouble(text) : 0.0;
+    return NumberOf(text).value_or(0.0);
 }
 
 QString Str(double value) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace engine {
 
 // Number texts in the user's regional format (the default QLocale).
@@ -13,6 +15,10 @@ bool IsNumeric(const QString& text);
 
 // The value of a numeric text; 0 for any other text.
 double Val(const QString& text);
+
+// The value of a numeric text, or nothing: the test and the conversion in one parse, for readers
+// that need both.
+std::optional<double> NumberOf(const QString& text);
 
 // Integers plainly, other values in the shortest form of at most 15 significant digits, with the
 // regional decimal separator and no group separators.

@@ -14,8 +14,8 @@ const QColor kRed(0xFF, 0x00, 0x00);
 
 // A bad text is reported, emptied and marked; the focus stays where it was.
 void readBox(engine::TextBox& box, curves::SegmentValue& value, const QString& message) {
-    if (engine::IsNumeric(box.text())) {
-        value = engine::Val(box.text());
+    if (const std::optional<double> number = engine::NumberOf(box.text())) {
+        value = number;
         return;
     }
     engine::MsgBox(message);

@@ -13,11 +13,13 @@ namespace {
 
 // A bad plot input is reported and set to "0"; the value is then read from the box.
 void readInput(engine::TextBox& box, double& value, const QString& message) {
-    if (!engine::IsNumeric(box.text())) {
+    // Read at every step of a curve set, so the text is parsed once.
+    const std::optional<double> number = engine::NumberOf(box.text());
+    if (!number) {
         engine::MsgBox(message);
         box.setText(QStringLiteral("0"));
     }
-    value = engine::Val(box.text());
+    value = number.value_or(0.0);
 }
 
 engine::Label* label(QWidget* parent, const QString& caption, int left, int top, int width,
