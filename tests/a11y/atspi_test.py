@@ -2,7 +2,8 @@
 
 Every window must show as a frame named by its caption and every control in it must be found by
 its name and role; the flow through the four windows is driven through AT-SPI alone (button
-actions, the scroll bar's value), and "ESCI" must end the program.
+actions, the scroll bar's value), a message box must show as an alert with its text and OK, and
+"ESCI" must end the program.
 
     /usr/bin/python3 atspi_test.py PATH_TO_MORVENTA
 
@@ -222,15 +223,18 @@ class Reader:
                 return app
         return None
 
-    def frame(self, caption):
+    def window(self, role, caption):
         app = self.application()
         if app is None:
             return None
         for i in range(app.childCount):
             window = app.getChildAtIndex(i)
-            if window is not None and window.getRoleName() == "frame" and window.name == caption:
+            if window is not None and window.getRoleName() == role and window.name == caption:
                 return window
         return None
+
+    def frame(self, caption):
+        return self.window("frame", caption)
 
     def active_frame(self, caption):
         window = self.frame(caption)
@@ -293,6 +297,17 @@ def run():
         factor = reader.control(form2, "text", "Valore del fattore di calibrazione").queryText()
         if factor.getText(0, -1) not in ("0,51", "0.51"):
             raise Failure("the factor box shows %r before calibrating" % factor.getText(0, -1))
+        # Too early: the message box a reader meets is an alert with its text and its button.
+        reader.press(form2, "OK - continua")
+        alert = wait_for("the message box", lambda: reader.window("alert", "MORVENTA"))
+        for role, name in (("label", "Impostare la risoluzione SCHERMO"), ("push button", "OK")):
+            if reader.control(alert, role, name) is None:
+                raise Failure("the message box has no %s %r" % (role, name))
+        reader.press(alert, "OK")
+        wait_for("the message box to close", lambda: reader.window("alert", "MORVENTA") is None)
+        wait_for("the calibration window to be active again", lambda: reader.active_frame("Form2"))
+        print("found the message box, closed it with OK")
+
         # One step of the scroll bar, set through its value as a reader's user would.
         reader.control(form2, "scroll bar", "Fattore di calibrazione").queryValue().currentValue = 2
         wait_for("the factor box to follow the scroll bar",
