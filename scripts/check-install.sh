@@ -82,7 +82,7 @@ esac
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package names no maintainer"
 
 echo "-- the package unpacked into a scratch root"
-dpkg-deb -x "$deb" "$scratch/root"
-check_tree "$scratch/root/usr"
-check_starts "$scratch/root/usr"
+dpkg-deb -x "$deb" "$scratch/unpacked"
+check_tree "$scratch/unpacked/usr"
+check_starts "$scratch/unpacked/usr"
 echo "-- $(basename "$deb"): installed, validated and started"

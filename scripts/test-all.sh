@@ -4,12 +4,28 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-step() { printf '\n==== %s\n' "$*"; }
+# Each step is a group of checks; the closing line counts the steps.
+passed=0
+current=""
+step() {
+    if [ -n "$current" ]; then
+        passed=$((passed + 1))
+    fi
+    current="$*"
+    printf '\n==== %s\n' "$*"
+}
+closing() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        printf '\nfailed step: %s\nsteps: %d passed, 1 failed\n' "$current" "$passed"
+    fi
+}
+trap closing EXIT
 
 step "g++ build and the whole suite"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DMORVENTA_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 step "benchmarks: build, and run each once so they keep working (no timing is checked)"
 cmake -S . -B build -DMORVENTA_BUILD_BENCHMARKS=ON
@@ -20,7 +36,7 @@ bash bench/startup.sh build 1
 step "clang++ build, warnings as errors, and the tests that need no X server"
 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-clang -j "$jobs"
-ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE e2e
+ctest --test-dir build-clang --output-on-failure --no-tests=error -j "$jobs" -LE e2e
 
 step "install, desktop entry, AppStream data and the Debian package"
 bash scripts/check-install.sh build
@@ -61,3 +77,6 @@ run_fuzzer construction
 # Qt allocates caches on first use that look like leaks to the per-input check, which would
 # also halve the speed; leaks are checked by the sanitizer suite above.
 run_fuzzer canvas -detect_leaks=0
+
+passed=$((passed + 1))
+printf '\nsteps: %d passed, 0 failed\n' "$passed"

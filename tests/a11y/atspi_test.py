@@ -249,8 +249,8 @@ class Reader:
                 return node
         return None
 
-    def check_window(self, spec):
-        caption, controls = spec
+    def check_window(self, expected):
+        caption, controls = expected
         window = wait_for("the frame named %r to become active" % caption,
                           lambda: self.active_frame(caption))
         missing = [(role, name) for role, name in controls
