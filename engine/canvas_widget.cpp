@@ -77,7 +77,11 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
+}
+
+const QImage& CanvasWidget::image() const {
     ensureImage(devicePixelRatioF());
+    return image_;
 }
 
 void CanvasWidget::setScaleWidth(float width) {
@@ -212,7 +216,7 @@ void CanvasWidget::clear() {
     update();
 }
 
-void CanvasWidget::ensureImage(double dpr) {
+void CanvasWidget::ensureImage(double dpr) const {
     const int needWidth = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
     const int needHeight = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
     if (!image_.isNull() && image_.width() >= needWidth && image_.height() >= needHeight) {
@@ -295,9 +299,16 @@ void CanvasWidget::flushDamage() {
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (image_.isNull()) {
+        // Nothing drawn yet: the window colour that the image would be filled with.
+        for (const QRect& rect : event->region()) {
+            painter.fillRect(rect, windowColour());
+        }
+        return;
+    }
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
-    QPainter painter(this);
     for (const QRect& rect : event->region()) {
         const QRectF source(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr,
                             rect.height() * dpr);
@@ -306,7 +317,9 @@ void CanvasWidget::paintEvent(QPaintEvent* event) {
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
-    ensureImage(devicePixelRatioF());
+    if (!image_.isNull()) {
+        ensureImage(devicePixelRatioF());
+    }
     QWidget::resizeEvent(event);
 }
 

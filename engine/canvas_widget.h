@@ -29,7 +29,7 @@ public:
     void clear() override;
 
     // The retained drawing, in device pixels; its top-left part covers the client area.
-    const QImage& image() const { return image_; }
+    const QImage& image() const;
     // The device pixel that holds the user point (x, y).
     QPoint devicePixel(float x, float y) const;
     // The area that has been drawn but not yet handed to Qt for repainting, in logical pixels:
@@ -42,13 +42,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ensureImage(double dpr);
+    void ensureImage(double dpr) const;
     double deviceX(double x, double dpr) const;
     double deviceY(double y, double dpr) const;
     void addDamage(const QRect& deviceRect, double dpr);
     void flushDamage();
 
-    QImage image_;
+    // Made at the first drawing or reading, not at construction: a window shown maximised is
+    // painted at its restored size first, and an image of that size, made, copied into the
+    // larger one and freed, would leave the allocator holding about a megabyte.
+    mutable QImage image_;
     float scaleWidth_ = 0.0f; // 0 until set: one unit per pixel
     float scaleHeight_ = 0.0f;
     int penWidth_ = 1;
