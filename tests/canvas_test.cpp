@@ -1,0 +1,64 @@
+// What a canvas shows before and around its drawing: the window colour where nothing was drawn,
+// and earlier pixels kept when the window grows.
+
+#include "engine/canvas_widget.h"
+#include "engine/palette.h"
+
+#include <QtTest>
+
+class CanvasTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheWindowColourBeforeAnyDrawing();
+    void keepsItsPixelsWhenTheWindowGrowsAndShrinks();
+};
+
+namespace {
+
+// Every pixel of the image in the one colour, or the first that is not.
+QString firstOtherPixel(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour) {
+                return QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void CanvasTest::showsTheWindowColourBeforeAnyDrawing() {
+    engine::CanvasWidget canvas(nullptr);
+    canvas.resize(120, 80);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(120, 80));
+    QCOMPARE(firstOtherPixel(shown, engine::windowColour().rgb()), QString());
+}
+
+void CanvasTest::keepsItsPixelsWhenTheWindowGrowsAndShrinks() {
+    engine::CanvasWidget canvas(nullptr);
+    canvas.resize(100, 60);
+    canvas.setScaleWidth(100.0f);
+    canvas.setScaleHeight(60.0f);
+    canvas.setPenWidth(3);
+    canvas.dot(50.5f, 30.5f, 12);
+
+    // Maximised: the old pixels stay where they were, the new area is the window colour.
+    canvas.resize(300, 200);
+    QCOMPARE(canvas.image().pixel(50, 30), engine::paletteColour(12));
+    QCOMPARE(canvas.image().pixel(250, 150), engine::windowColour().rgb());
+
+    // Restored and maximised again: nothing drawn is lost.
+    canvas.resize(100, 60);
+    canvas.resize(300, 200);
+    QCOMPARE(canvas.image().pixel(50, 30), engine::paletteColour(12));
+    QCOMPARE(canvas.image().pixel(51, 31), engine::paletteColour(12));
+}
+
+QTEST_MAIN(CanvasTest)
+#include "canvas_test.moc"
