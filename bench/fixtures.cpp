@@ -4,6 +4,7 @@
 #include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
+#include "tests/support/fixed_plot_host.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -40,32 +41,6 @@ void showAndActivate(app::Flow& flow, engine::Form& form, QSize size) {
     }
     settle(form);
 }
-
-// Segment values and colour as the plot window reads them, with no text boxes behind.
-class RecordingHost : public curves::PlotHost {
-public:
-    RecordingHost(const windows::Form3& entry, bool chords)
-        : a_(entry.VALa), b_(entry.VALb), c_(entry.VALc), d_(entry.VALd), colour_(entry.Miocolor),
-          chords_(chords) {}
-
-    curves::SegmentValue VALa() const override { return a_; }
-    curves::SegmentValue VALb() const override { return b_; }
-    curves::SegmentValue VALc() const override { return c_; }
-    curves::SegmentValue VALd() const override { return d_; }
-    curves::PaletteIndex Miocolor() const override { return colour_; }
-    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
-    void LeggiText1() override {}
-    void LeggiText2() override {}
-    void LeggiText3() override {}
-    void LeggiText4() override {}
-    bool chordsWanted() const override { return chords_; }
-    void message(const std::string&) override {}
-
-private:
-    curves::SegmentValue a_, b_, c_, d_;
-    curves::PaletteIndex colour_;
-    bool chords_;
-};
 
 std::map<SizeKey, std::unique_ptr<app::Flow>>& plotFlows() {
     static std::map<SizeKey, std::unique_ptr<app::Flow>> flows;
@@ -179,7 +154,15 @@ std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
     canvas.setScaleWidth(form.canvas().scaleWidth());
     canvas.setScaleHeight(form.canvas().scaleHeight());
     curves::PlotMembers members = form.m;
-    RecordingHost host(flow.form3(), chords);
+    // Segment values and colour as the plot window reads them, with no text boxes behind.
+    const windows::Form3& entry = flow.form3();
+    testing_support::FixedPlotHost host;
+    host.a = entry.VALa;
+    host.b = entry.VALb;
+    host.c = entry.VALc;
+    host.d = entry.VALd;
+    host.colour = entry.Miocolor;
+    host.chords = chords;
     curves::CALCOLA(members, host, canvas);
     return canvas.calls;
 }

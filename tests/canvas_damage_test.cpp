@@ -6,6 +6,7 @@
 #include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
+#include "tests/support/fixed_plot_host.h"
 
 #include <QTest>
 
@@ -15,25 +16,6 @@
 namespace {
 
 using Figure = std::function<void(curves::Canvas&)>;
-
-class StartValues : public curves::PlotHost {
-public:
-    curves::SegmentValue VALa() const override { return 86.0; }
-    curves::SegmentValue VALb() const override { return 55.0; }
-    curves::SegmentValue VALc() const override { return 112.0; }
-    curves::SegmentValue VALd() const override { return -27.0; }
-    curves::PaletteIndex Miocolor() const override { return colour_; }
-    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
-    void LeggiText1() override {}
-    void LeggiText2() override {}
-    void LeggiText3() override {}
-    void LeggiText4() override {}
-    bool chordsWanted() const override { return true; }
-    void message(const std::string&) override {}
-
-private:
-    curves::PaletteIndex colour_ = 0;
-};
 
 long long area(const QRegion& region) {
     long long pixels = 0;
@@ -64,7 +46,8 @@ private slots:
             m.P1 = curves::kP1;
             m.CX = 310.0f;
             m.CY = 153.0f;
-            StartValues host;
+            testing_support::FixedPlotHost host;
+            host.chords = true;
             curves::CALCOLA(m, host, canvas);
         }) << 0.1;
         QTest::newRow("dots on the edges and corners") << Figure([](curves::Canvas& canvas) {

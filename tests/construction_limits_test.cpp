@@ -3,13 +3,13 @@
 
 #include "curves/calcola.h"
 #include "curves/calibration.h"
+#include "tests/support/fixed_plot_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -40,27 +40,6 @@ private:
     float scaleHeight_ = 0.0f;
 };
 
-class StartValues : public curves::PlotHost {
-public:
-    curves::SegmentValue VALa() const override { return 86.0; }
-    curves::SegmentValue VALb() const override { return 55.0; }
-    curves::SegmentValue VALc() const override { return 112.0; }
-    curves::SegmentValue VALd() const override { return -27.0; }
-    curves::PaletteIndex Miocolor() const override { return colour_; }
-    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
-    void LeggiText1() override {}
-    void LeggiText2() override {}
-    void LeggiText3() override {}
-    void LeggiText4() override {}
-    bool chordsWanted() const override { return true; }
-    void message(const std::string& text) override { messages.push_back(text); }
-
-    std::vector<std::string> messages;
-
-private:
-    curves::PaletteIndex colour_ = 0;
-};
-
 struct FieldCase {
     const char* name;
     float half;
@@ -77,7 +56,8 @@ TEST_P(HugeField, NoInfiniteCoordinateReachesTheCanvas) {
     m.P1 = curves::kP1;
     m.CX = GetParam().half;
     m.CY = GetParam().half;
-    StartValues host;
+    testing_support::FixedPlotHost host;
+    host.chords = true;
     RecordingCanvas canvas;
     curves::CALCOLA(m, host, canvas);
     EXPECT_TRUE(canvas.finite);

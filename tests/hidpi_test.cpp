@@ -7,6 +7,7 @@
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "tests/support/fixed_plot_host.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -59,28 +60,6 @@ public:
 private:
     float width_;
     float height_;
-};
-
-// The entry window's values, with the plot inputs left at 0.
-class FixedHost : public curves::PlotHost {
-public:
-    explicit FixedHost(const windows::Form3& form3) : form3_(form3) {}
-    curves::SegmentValue VALa() const override { return form3_.VALa; }
-    curves::SegmentValue VALb() const override { return form3_.VALb; }
-    curves::SegmentValue VALc() const override { return form3_.VALc; }
-    curves::SegmentValue VALd() const override { return form3_.VALd; }
-    curves::PaletteIndex Miocolor() const override { return colour_; }
-    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
-    void LeggiText1() override {}
-    void LeggiText2() override {}
-    void LeggiText3() override {}
-    void LeggiText4() override {}
-    bool chordsWanted() const override { return false; }
-    void message(const std::string& /*text*/) override {}
-
-private:
-    const windows::Form3& form3_;
-    curves::PaletteIndex colour_ = 0;
 };
 
 QRgb background() {
@@ -339,7 +318,12 @@ void HiDpiTest::plotCurveLiesAtTwiceItsLogicalPlace() {
 
     // Where the curve set's dots belong, from the construction itself.
     RecordingCanvas recorded(canvas.scaleWidth(), canvas.scaleHeight());
-    FixedHost host(flow.form3());
+    // The entry window's values, with the plot inputs left as the plot window read them.
+    testing_support::FixedPlotHost host;
+    host.a = flow.form3().VALa;
+    host.b = flow.form3().VALb;
+    host.c = flow.form3().VALc;
+    host.d = flow.form3().VALd;
     curves::PlotMembers members = form4.m;
     curves::CALCOLA(members, host, recorded);
     QVERIFY(recorded.dots.size() > 300);
