@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "fixture.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -36,18 +37,7 @@ const std::array<QString, 4> kPlotMessages = {QStringLiteral("Incremento OA non 
                                               QStringLiteral("L'Asse X non \u00e8 un numero"),
                                               QStringLiteral("L'Asse Y non \u00e8 un numero")};
 
-// Every message for as long as it lives, in place of the modal box.
-class RecordedMessages {
-public:
-    RecordedMessages() {
-        engine::setMessageSink([this](const QString& text) { texts << text; });
-    }
-    ~RecordedMessages() { engine::setMessageSink({}); }
-    RecordedMessages(const RecordedMessages&) = delete;
-    RecordedMessages& operator=(const RecordedMessages&) = delete;
-
-    QStringList texts;
-};
+using test::RecordedMessages;
 
 std::array<engine::TextBox*, 4> entryBoxes(windows::Form3& form) {
     return {form.Text1, form.Text2, form.Text3, form.Text4};
