@@ -32,9 +32,10 @@ template <typename Done> void waitUntil(int timeoutMs, Done done) {
 Flow::Flow() = default;
 Flow::~Flow() = default;
 
-template <typename F> F& Flow::create(std::unique_ptr<F>& slot) {
+template <typename F, typename... Values>
+F& Flow::create(std::unique_ptr<F>& slot, Values&... values) {
     if (!slot) {
-        slot = std::make_unique<F>(*this);
+        slot = std::make_unique<F>(*this, values...);
         slot->installEventFilter(this);
     }
     return *slot;
@@ -44,13 +45,23 @@ windows::Form1& Flow::form1() {
     return create(form1_);
 }
 windows::Form2& Flow::form2() {
-    return create(form2_);
+    return create(form2_, values_);
 }
 windows::Form3& Flow::form3() {
-    return create(form3_);
+    return create(form3_, values_);
 }
 windows::Form4& Flow::form4() {
-    return create(form4_);
+    return create(form4_, values_);
+}
+
+void Flow::showForm2() {
+    show(form2());
+}
+void Flow::showForm3() {
+    show(form3());
+}
+void Flow::showForm4() {
+    show(form4());
 }
 
 void Flow::show(engine::Form& form) {

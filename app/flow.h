@@ -1,33 +1,51 @@
 #pragma once
 
-#include "windows/forms.h"
+#include "windows/navigation.h"
+#include "windows/shared_values.h"
 
 #include <QObject>
 
 #include <memory>
 
+namespace engine {
+class Form;
+}
+
+namespace windows {
+class Form1;
+class Form2;
+class Form3;
+class Form4;
+} // namespace windows
+
 namespace app {
 
 // The window flow: creates each window at its first use, shows it, and runs its Activate each
-// time it becomes the program's active window.
+// time it becomes the program's active window. It owns the values the windows share.
 //
 // Activation is decided here rather than left to the window manager's timing: a window shown by
 // a button is activated once, after it has settled at its real size and become active; a
 // WindowActivate counts as the user's only for a form other than the last active one, and not
 // while another form is being shown, so a message box closing or a return from another program
 // runs nothing.
-class Flow : public QObject, public windows::Forms {
+class Flow : public QObject, public windows::Navigation {
     Q_OBJECT
 
 public:
     Flow();
     ~Flow() override;
 
-    windows::Form1& form1() override;
-    windows::Form2& form2() override;
-    windows::Form3& form3() override;
-    windows::Form4& form4() override;
-    void show(engine::Form& form) override;
+    windows::Form1& form1();
+    windows::Form2& form2();
+    windows::Form3& form3();
+    windows::Form4& form4();
+    windows::SharedValues& values() { return values_; }
+
+    // Brings the form in front of the others, makes it active and runs its Activate handler.
+    virtual void show(engine::Form& form);
+    void showForm2() override;
+    void showForm3() override;
+    void showForm4() override;
     void end() override;
 
     engine::Form* lastActive() const { return lastActive_; }
@@ -36,12 +54,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <typename F> F& create(std::unique_ptr<F>& slot);
+    template <typename F, typename... Values>
+    F& create(std::unique_ptr<F>& slot, Values&... values);
     void settle(engine::Form& form, bool wasHidden);
     void awaitActivation(engine::Form& form);
     // A form the user brought to the front: it runs its Activate unless it is the active one.
     void userActivated(engine::Form* form);
 
+    windows::SharedValues values_;
     std::unique_ptr<windows::Form1> form1_;
     std::unique_ptr<windows::Form2> form2_;
     std::unique_ptr<windows::Form3> form3_;

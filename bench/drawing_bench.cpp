@@ -84,7 +84,7 @@ void calibrationFigure(benchmark::State& state, QSize size) {
 
 // The same axes, and the same 3600 dots in one batched point call.
 void calibrationFloor(benchmark::State& state, QSize size) {
-    const std::vector<DrawCall> calls = recordCalibration(calibrationWindow(size));
+    const std::vector<DrawCall> calls = recordCalibration(calibrationFlow(size));
     std::vector<QPoint> points;
     std::vector<QLineF> axes;
     QRgb dotColour = 0;

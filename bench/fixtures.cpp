@@ -77,13 +77,17 @@ windows::Form4& plotWindow(QSize size) {
     return plotFlow(size).form4();
 }
 
-windows::Form2& calibrationWindow(QSize size) {
+app::Flow& calibrationFlow(QSize size) {
     auto& flow = calibrationFlows()[{size.width(), size.height()}];
     if (!flow) {
         flow = std::make_unique<app::Flow>();
         showAndActivate(*flow, flow->form2(), size);
     }
-    return flow->form2();
+    return *flow;
+}
+
+windows::Form2& calibrationWindow(QSize size) {
+    return calibrationFlow(size).form2();
 }
 
 void settle(QWidget& window) {
@@ -155,21 +159,21 @@ std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
     canvas.setScaleHeight(form.canvas().scaleHeight());
     curves::PlotMembers members = form.m;
     // Segment values and colour as the plot window reads them, with no text boxes behind.
-    const windows::Form3& entry = flow.form3();
+    const windows::SharedValues& values = flow.values();
     testing_support::FixedPlotHost host;
-    host.a = entry.VALa;
-    host.b = entry.VALb;
-    host.c = entry.VALc;
-    host.d = entry.VALd;
-    host.colour = entry.Miocolor;
+    host.a = values.VALa;
+    host.b = values.VALb;
+    host.c = values.VALc;
+    host.d = values.VALd;
+    host.colour = values.Miocolor;
     host.chords = chords;
     curves::CALCOLA(members, host, canvas);
     return canvas.calls;
 }
 
-std::vector<DrawCall> recordCalibration(windows::Form2& form) {
-    RecordingCanvas canvas(form.canvas().size());
-    curves::CalibrationMembers members{curves::kP1, form.Incr, 0.0f, 0.0f, 0.0, 0.0};
+std::vector<DrawCall> recordCalibration(app::Flow& flow) {
+    RecordingCanvas canvas(flow.form2().canvas().size());
+    curves::CalibrationMembers members{curves::kP1, flow.values().Incr, 0.0f, 0.0f, 0.0, 0.0};
     curves::COORDINATE(members, canvas);
     return canvas.calls;
 }

@@ -28,6 +28,7 @@ inline constexpr QSize kSizes[] = {{1280, 1024}, {1920, 1080}};
 app::Flow& plotFlow(QSize size);
 windows::Form4& plotWindow(QSize size);
 // The calibration window likewise, after its activation drew the first figure.
+app::Flow& calibrationFlow(QSize size);
 windows::Form2& calibrationWindow(QSize size);
 
 // Closes the windows while the application still exists.
@@ -99,7 +100,7 @@ private:
 // The calls of one curve set with the start values, as the plot window makes them.
 std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords);
 // The calls of one calibration figure, as the calibration window makes them.
-std::vector<DrawCall> recordCalibration(windows::Form2& form);
+std::vector<DrawCall> recordCalibration(app::Flow& flow);
 
 // Resident memory of this process in KiB.
 long long residentKiB();

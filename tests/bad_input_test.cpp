@@ -42,8 +42,9 @@ using test::RecordedMessages;
 std::array<engine::TextBox*, 4> entryBoxes(windows::Form3& form) {
     return {form.Text1, form.Text2, form.Text3, form.Text4};
 }
-std::array<curves::SegmentValue*, 4> entryValues(windows::Form3& form) {
-    return {&form.VALa, &form.VALb, &form.VALc, &form.VALd};
+std::array<curves::SegmentValue*, 4> entryValues(app::Flow& flow) {
+    windows::SharedValues& shared = flow.values();
+    return {&shared.VALa, &shared.VALb, &shared.VALc, &shared.VALd};
 }
 std::array<engine::TextBox*, 4> plotBoxes(windows::Form4& form) {
     return {form.Text1, form.Text2, form.Text3, form.Text4};
@@ -58,7 +59,7 @@ void click(QAbstractButton* button) {
 
 // Shows the entry window as "OK - continua" does, with the factor already calibrated.
 windows::Form3& openEntry(app::Flow& flow) {
-    flow.form2().Incr = 0.71;
+    flow.values().Incr = 0.71;
     windows::Form3& entry = flow.form3();
     flow.show(entry);
     return entry;
@@ -180,10 +181,10 @@ private slots:
         click(plot.Command1);
         windows::Form3& entry = flow.form3();
         QCOMPARE(flow.lastActive(), &entry);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{1});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         const QImage drawn = plot.canvas().image().copy();
         const auto boxes = entryBoxes(entry);
-        const auto values = entryValues(entry);
+        const auto values = entryValues(flow);
 
         boxes[box]->setText(text);
         click(entry.Command2);
@@ -203,7 +204,7 @@ private slots:
             QVERIFY(values[box]->has_value());
             QCOMPARE(**values[box], value);
             QCOMPARE(flow.lastActive(), &plot);
-            QCOMPARE(entry.Miocolor, curves::PaletteIndex{2});
+            QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
             QVERIFY(changesBetween(drawn, plot.canvas().image(), {2, curves::kForeground}).onlyIn);
             return;
         }
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(boxes[box]->backColor(), kRed);
         QVERIFY(!values[box]->has_value());
         QCOMPARE(flow.lastActive(), &entry);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{1});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         QCOMPARE(plot.canvas().image(), drawn);
 
         // Corrected, the next press goes on to the plot; the box stays red until the entry
@@ -221,7 +222,7 @@ private slots:
         click(entry.Command2);
         QCOMPARE(messages.texts.size(), 1);
         QCOMPARE(flow.lastActive(), &plot);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
         QCOMPARE(boxes[box]->backColor(), kRed);
     }
 
@@ -242,7 +243,7 @@ private slots:
         RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
         QCOMPARE(messages.texts, QStringList());
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{1});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         const QImage before = plot.canvas().image().copy();
         const auto boxes = plotBoxes(plot);
         const auto values = plotValues(plot);
@@ -250,7 +251,7 @@ private slots:
         boxes[box]->setText(text);
         click(plot.Command5);
 
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
         for (int other = 0; other < 4; ++other) {
             if (other != box) {
                 QCOMPARE(boxes[other]->text(), QStringLiteral("0"));
@@ -290,7 +291,7 @@ private slots:
         const int said = static_cast<int>(messages.texts.size());
         click(plot.Command5);
         QCOMPARE(messages.texts.size(), said);
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
     }
 
     void largeValues_data() {
@@ -343,11 +344,11 @@ private slots:
 
         QImage before = plot.canvas().image().copy();
         click(plot.Command4);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
         QVERIFY(changesBetween(before, plot.canvas().image(), {2, 3, curves::kForeground}).onlyIn);
         before = plot.canvas().image().copy();
         click(plot.Command5);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
         QVERIFY(changesBetween(before, plot.canvas().image(), {3, curves::kForeground}).onlyIn);
         // The second-level point lies between two first-level points inside the field, so it
         // never leaves the field: no message for any of these values.
@@ -363,7 +364,7 @@ private slots:
             inputBoxes[i]->setText(QStringLiteral("0"));
         }
         click(entry.Command2);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{4});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{4});
         QCOMPARE(plot.m.OA, 86.0);
         QCOMPARE(plot.m.V1e, 0.0);
         QCOMPARE(messages.texts, QStringList());

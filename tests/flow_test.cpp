@@ -73,9 +73,9 @@ private slots:
     void form1IsTheStartWindow();
 
 private:
-    // The plot needs segment values to draw; its window reads them from the entry window.
+    // The plot needs segment values to draw, as the entry window leaves them.
     void enterSegments();
-    short colour() { return flow_->form3().Miocolor; }
+    short colour() { return flow_->values().Miocolor; }
     void settle() { QTest::qWait(kSettleMs); }
 
     std::unique_ptr<app::Flow> flow_;
@@ -98,11 +98,10 @@ void FlowTest::cleanup() {
 }
 
 void FlowTest::enterSegments() {
-    windows::Form3& form3 = flow_->form3();
-    form3.VALa = 86.0;
-    form3.VALb = 55.0;
-    form3.VALc = 112.0;
-    form3.VALd = -27.0;
+    flow_->values().VALa = 86.0;
+    flow_->values().VALb = 55.0;
+    flow_->values().VALc = 112.0;
+    flow_->values().VALd = -27.0;
 }
 
 void FlowTest::firstShowRunsActivateOnce() {
@@ -117,12 +116,12 @@ void FlowTest::firstShowRunsActivateOnce() {
     QCOMPARE(flow_->lastActive(), &form4);
 
     windows::Form2& form2 = flow_->form2();
-    form2.Incr = 0.9;
+    flow_->values().Incr = 0.9;
     flow_->show(form2);
-    QCOMPARE(form2.Incr, 0.51);
-    form2.Incr = 0.9;
+    QCOMPARE(flow_->values().Incr, 0.51);
+    flow_->values().Incr = 0.9;
     settle();
-    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(flow_->values().Incr, 0.9);
     QCOMPARE(colour(), short(1));
 }
 
@@ -149,16 +148,16 @@ void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
     windows::Form2& form2 = flow_->form2();
     QVERIFY(form2.isVisible());
-    QCOMPARE(form2.Incr, 0.51);
-    form2.Incr = 0.9;
+    QCOMPARE(flow_->values().Incr, 0.51);
+    flow_->values().Incr = 0.9;
 
     // The user comes back to the start window and presses "AVANTI" again.
     form1.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form1));
     QCOMPARE(flow_->lastActive(), &form1);
-    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(flow_->values().Incr, 0.9);
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
-    QCOMPARE(form2.Incr, 0.51);
+    QCOMPARE(flow_->values().Incr, 0.51);
     QCOMPARE(&flow_->form2(), &form2);
     QVERIFY(QTest::qWaitForWindowActive(&form2));
 
@@ -180,10 +179,10 @@ void FlowTest::showingTheActiveFormRunsNothing() {
 
     windows::Form2& form2 = flow_->form2();
     flow_->show(form2);
-    form2.Incr = 0.9;
+    flow_->values().Incr = 0.9;
     flow_->show(form2);
     settle();
-    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(flow_->values().Incr, 0.9);
     QCOMPARE(colour(), short(1));
 }
 
@@ -224,14 +223,14 @@ void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
     flow_->show(form2);
     flow_->show(form4);
     QCOMPARE(colour(), short(1));
-    form2.Incr = 0.9;
+    flow_->values().Incr = 0.9;
 
     form2.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form2));
-    QCOMPARE(form2.Incr, 0.51);
-    form2.Incr = 0.9;
+    QCOMPARE(flow_->values().Incr, 0.51);
+    flow_->values().Incr = 0.9;
     settle();
-    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(flow_->values().Incr, 0.9);
     QCOMPARE(colour(), short(1));
 
     form4.activateWindow();
@@ -239,7 +238,7 @@ void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
     QCOMPARE(colour(), short(2));
     settle();
     QCOMPARE(colour(), short(2));
-    QCOMPARE(form2.Incr, 0.9);
+    QCOMPARE(flow_->values().Incr, 0.9);
 }
 
 // The click that presses "AVANTI" on the entry window behind the plot also brings that window to

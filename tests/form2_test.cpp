@@ -217,7 +217,7 @@ private slots:
     }
 
     void controlsBeforeTheFirstActivation() {
-        windows::Form2 fresh(flow);
+        windows::Form2 fresh(flow, flow.values());
         QCOMPARE(fresh.windowTitle(), QStringLiteral("Form2"));
         QVERIFY(fresh.opensMaximised());
         QCOMPARE(fresh.restoredClientSize(), engine::twipsSize(9855, 6840));
@@ -284,7 +284,7 @@ private slots:
         QLocale::setDefault(locale);
         reactivateAt(7);
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        QCOMPARE(form().Incr, 0.51);
+        QCOMPARE(flow.values().Incr, 0.51);
         QCOMPARE(form().Text1->text(), shown);
         QCOMPARE(form().P1, 3.1415927f / 180.0f);
 
@@ -331,13 +331,13 @@ private slots:
 
         for (int value = 2; value <= 30; ++value) {
             slideTo(*form().HScroll1, value);
-            QCOMPARE(form().Incr, factorAt(value));
+            QCOMPARE(flow.values().Incr, factorAt(value));
             QCOMPARE(canvas().scaleWidth(), kScaleWidth);
             QCOMPARE(canvas().scaleHeight(), static_cast<float>(factorAt(value) * 146367.359375));
             QCOMPARE(form().CX, 93183.6796875f);
             QCOMPARE(form().CY, canvas().scaleHeight() / 2.0f);
         }
-        QCOMPARE(form().Incr, 1.11);
+        QCOMPARE(flow.values().Incr, 1.11);
     }
 
     void oneChangePerUserChange_data() {
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(bar.value(), up ? 6 : 4);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(form().Incr, factorAt(bar.value()));
+        QCOMPARE(flow.values().Incr, factorAt(bar.value()));
         QCOMPARE(form().Text1->text(), QLocale().toString(factorAt(bar.value()), 'g', 15));
     }
 
@@ -408,7 +408,7 @@ private slots:
         bar.setSliderDown(false);
         QCOMPARE(bar.value(), 9);
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(form().Incr, factorAt(9));
+        QCOMPARE(flow.values().Incr, factorAt(9));
     }
 
     void clearingRule_data() {
@@ -441,14 +441,14 @@ private slots:
             moveTo(bar, moves[i], input);
             QVERIFY(!QTest::currentTestFailed());
         }
-        const double before = form().Incr;
+        const double before = flow.values().Incr;
         const Pixels earlier = circlePixels(canvas(), before);
         QCOMPARE(countColour(image(), earlier, kCircleColour), static_cast<int>(earlier.size()));
 
         moveTo(bar, moves.last(), input);
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(form().Incr, factorAt(moves.last()));
-        const Pixels now = circlePixels(canvas(), form().Incr);
+        QCOMPARE(flow.values().Incr, factorAt(moves.last()));
+        const Pixels now = circlePixels(canvas(), flow.values().Incr);
         QCOMPARE(countColour(image(), now, kCircleColour), static_cast<int>(now.size()));
         const Pixels gone = only(earlier, now, axesPixel());
         QVERIFY(gone.size() > 100);
@@ -465,7 +465,7 @@ private slots:
         form().Command2->setFocus();
         QTest::keyClick(form().Command2, Qt::Key_Space);
         QTest::keyClick(form().Command2, Qt::Key_Return);
-        QCOMPARE(form().Incr, 0.51);
+        QCOMPARE(flow.values().Incr, 0.51);
         QCOMPARE(form().Text1->text(), shownBefore);
         QCOMPARE(form().HScroll1->value(), 4);
         QCOMPARE(changes.count(), 0);

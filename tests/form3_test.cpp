@@ -34,12 +34,13 @@ std::array<engine::TextBox*, 4> boxes(windows::Form3& entry) {
     return {entry.Text1, entry.Text2, entry.Text3, entry.Text4};
 }
 
-std::array<curves::SegmentValue*, 4> values(windows::Form3& entry) {
-    return {&entry.VALa, &entry.VALb, &entry.VALc, &entry.VALd};
+std::array<curves::SegmentValue*, 4> values(app::Flow& flow) {
+    windows::SharedValues& shared = flow.values();
+    return {&shared.VALa, &shared.VALb, &shared.VALc, &shared.VALd};
 }
 
 windows::Form3& openEntry(test::TestFlow& flow) {
-    flow.form2().Incr = 0.75;
+    flow.values().Incr = 0.75;
     windows::Form3& entry = flow.form3();
     flow.show(entry);
     return entry;
@@ -71,9 +72,9 @@ private slots:
             QCOMPARE(boxes(entry)[i]->text(), start[i]);
             QCOMPARE(boxes(entry)[i]->backColor(), kWhite);
             // Nothing is read before the first "AVANTI".
-            QVERIFY(!values(entry)[i]->has_value());
+            QVERIFY(!values(flow)[i]->has_value());
         }
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{0});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{0});
         QCOMPARE(messages.texts, QStringList());
     }
 
@@ -98,7 +99,7 @@ private slots:
         test::RecordedMessages messages;
         windows::Form3& entry = openEntry(flow);
         for (std::size_t i = 0; i < 4; ++i) {
-            *values(entry)[i] = static_cast<double>(i + 1);
+            *values(flow)[i] = static_cast<double>(i + 1);
             test::typeInto(boxes(entry)[i], texts[static_cast<int>(i)]);
         }
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
@@ -110,7 +111,7 @@ private slots:
         }
         for (int i = 0; i < 4; ++i) {
             engine::TextBox* box = boxes(entry)[static_cast<std::size_t>(i)];
-            const curves::SegmentValue& value = *values(entry)[static_cast<std::size_t>(i)];
+            const curves::SegmentValue& value = *values(flow)[static_cast<std::size_t>(i)];
             const bool read = firstBad < 0 || i < firstBad;
             if (i == firstBad) {
                 QCOMPARE(box->text(), QString());
@@ -124,7 +125,7 @@ private slots:
         }
         // The plot opens, with one curve set, only when all four passed.
         QCOMPARE(plotShown(flow), firstBad < 0);
-        QCOMPARE(entry.Miocolor, static_cast<curves::PaletteIndex>(firstBad < 0 ? 1 : 0));
+        QCOMPARE(flow.values().Miocolor, static_cast<curves::PaletteIndex>(firstBad < 0 ? 1 : 0));
         // The focus stays on the button.
         if (firstBad >= 0) {
             QCOMPARE(QApplication::focusWidget(), entry.Command2);
@@ -143,9 +144,9 @@ private slots:
         test::typeInto(entry.Text2, QStringLiteral("55"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(messages.texts, (QStringList{kMessages[1], kMessages[3]}));
-        QCOMPARE(entry.VALb, curves::SegmentValue{55.0});
-        QCOMPARE(entry.VALc, curves::SegmentValue{112.0});
-        QVERIFY(!entry.VALd.has_value());
+        QCOMPARE(flow.values().VALb, curves::SegmentValue{55.0});
+        QCOMPARE(flow.values().VALc, curves::SegmentValue{112.0});
+        QVERIFY(!flow.values().VALd.has_value());
         QCOMPARE(entry.Text4->text(), QString());
         QCOMPARE(entry.Text4->backColor(), kRed);
         // Corrected and passed, but still red: only an activation clears the mark.
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(flow.lastActive(), &plot);
         QCOMPARE(flow.timesShown(plot), 2L);
         model.run({150.0, 120.0, 60.0, -27.0}, test::PlotInputs(), false);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
         QCOMPARE(test::wrongDots(plot.canvas(), model), QStringList());
         QVERIFY(test::countPalette(plot.canvas(), 1) > 0);
         QVERIFY(test::countPalette(plot.canvas(), 2) > 0);
@@ -221,7 +222,7 @@ private slots:
         QTest::mouseClick(plot.Command1, Qt::LeftButton);
         test::typeInto(entry.Text3, QStringLiteral("z"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
-        QVERIFY(!entry.VALc.has_value());
+        QVERIFY(!flow.values().VALc.has_value());
         QCOMPARE(flow.timesShown(plot), 1L);
 
         // The user brings the plot to the front: its activation runs, with nothing to construct.
@@ -229,7 +230,7 @@ private slots:
         canvas.clear();
         plot.activateWindow();
         QTRY_COMPARE(flow.lastActive(), &plot);
-        QCOMPARE(entry.Miocolor, curves::PaletteIndex{1});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         const int all = test::clientPixels(canvas).width() * test::clientPixels(canvas).height();
         const int black = test::countPalette(canvas, curves::kForeground);
         // Two axes of pen width 2 and nothing else.

@@ -23,16 +23,15 @@ namespace {
 
 const QString kIncrementAB = QStringLiteral("Incremento AB non \u00e8 un numero");
 
-// Opens the plot as "AVANTI" on the entry window leaves it: the start values in Form3 and the
-// aspect factor in Form2.
+// Opens the plot as "AVANTI" on the entry window leaves it: the start values and the aspect
+// factor in the shared values.
 windows::Form4& openPlot(test::TestFlow& flow, double incr = 0.75) {
-    flow.form2().Incr = incr;
-    windows::Form3& entry = flow.form3();
+    flow.values().Incr = incr;
     const test::Segments start;
-    entry.VALa = start.VALa;
-    entry.VALb = start.VALb;
-    entry.VALc = start.VALc;
-    entry.VALd = start.VALd;
+    flow.values().VALa = start.VALa;
+    flow.values().VALb = start.VALb;
+    flow.values().VALc = start.VALc;
+    flow.values().VALd = start.VALd;
     windows::Form4& plot = flow.form4();
     flow.show(plot);
     return plot;
@@ -168,7 +167,7 @@ private slots:
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(model.dots(), 3 * 181);
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{1});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         QVERIFY(test::countPalette(canvas, 1) > 0);
         // Chords would be in colour 2; the activation asks for none.
         QCOMPARE(test::countPalette(canvas, 2), 0);
@@ -200,7 +199,7 @@ private slots:
         flow.show(plot);
         model.run(test::Segments(), {0.0, 0.0, -150.0, 60.0}, false);
 
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
         for (curves::PaletteIndex colour = 1; colour <= 3; ++colour) {
             QVERIFY2(test::countPalette(canvas, colour) > 0, qPrintable(QString::number(colour)));
@@ -224,7 +223,7 @@ private slots:
         test::typeInto(plot.Text4, QStringLiteral("0"));
         QTest::mouseClick(plot.Command2, Qt::LeftButton);
 
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
         test::PlotModel model(0.75);
         model.Miocolor = 2;
         model.run(test::Segments(), test::PlotInputs(), false);
@@ -276,7 +275,7 @@ private slots:
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(test::wrongDots(plot.canvas(), model), QStringList());
         QCOMPARE(test::countPalette(plot.canvas(), 1), 0);
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
     }
 
     void onlyCommand4DrawsChords() {
@@ -307,7 +306,7 @@ private slots:
         QCOMPARE(test::countPalette(canvas, 4), 0);
         QCOMPARE(test::countPalette(canvas, 6), 0);
         QVERIFY(chordPixels > 0);
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{5});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{5});
         QCOMPARE(messages.texts, QStringList());
     }
 
@@ -472,14 +471,14 @@ private slots:
         QTest::keyClick(plot.Command5, Qt::Key_Return);
         QTest::keyClick(plot.Command5, Qt::Key_Space);
         QCOMPARE(clicks.count(), 2);
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
 
         // No default or cancel button: Enter or Esc in a text box presses nothing.
         plot.Text1->setFocus();
         QTest::keyClick(plot.Text1, Qt::Key_Return);
         QTest::keyClick(plot.Text1, Qt::Key_Escape);
         QCOMPARE(clicks.count(), 2);
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{3});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
         QCOMPARE(flow.ends, 0);
 
         // Enter on the focused "ESCI" ends the program.
@@ -512,7 +511,7 @@ private slots:
         // What is painted is the retained drawing too.
         QCOMPARE(canvas.grab().toImage().convertToFormat(drawn.format()), drawn);
         // Covering and uncovering is no activation: no set was added.
-        QCOMPARE(flow.form3().Miocolor, curves::PaletteIndex{2});
+        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
     }
 
 private:

@@ -320,10 +320,10 @@ void HiDpiTest::plotCurveLiesAtTwiceItsLogicalPlace() {
     RecordingCanvas recorded(canvas.scaleWidth(), canvas.scaleHeight());
     // The entry window's values, with the plot inputs left as the plot window read them.
     testing_support::FixedPlotHost host;
-    host.a = flow.form3().VALa;
-    host.b = flow.form3().VALb;
-    host.c = flow.form3().VALc;
-    host.d = flow.form3().VALd;
+    host.a = flow.values().VALa;
+    host.b = flow.values().VALb;
+    host.c = flow.values().VALc;
+    host.d = flow.values().VALd;
     curves::PlotMembers members = form4.m;
     curves::CALCOLA(members, host, recorded);
     QVERIFY(recorded.dots.size() > 300);

@@ -94,7 +94,7 @@ private slots:
             windows::Form2* const form2 = &flow.form2();
             QTRY_COMPARE(QApplication::activeWindow(), form2);
             QVERIFY(form2->isMaximized());
-            QCOMPARE(form2->Incr, 0.51);
+            QCOMPARE(flow.values().Incr, 0.51);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,51"));
             QCOMPARE(QApplication::focusWidget(), form2->HScroll1);
 
@@ -109,7 +109,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QCOMPARE(form2->HScroll1->value(), 3);
-            QCOMPARE(form2->Incr, 0.57);
+            QCOMPARE(flow.values().Incr, 0.57);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,57"));
 
             // Form2 -> Form3 -> Form4, the plot's units squared by 0.57.
@@ -121,7 +121,7 @@ private slots:
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             QCOMPARE(form4->canvas().scaleWidth(), 600.0f);
             QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.57));
-            QCOMPARE(static_cast<int>(form3->Miocolor), 1);
+            QCOMPARE(static_cast<int>(flow.values().Miocolor), 1);
 
             // Back through "RIPRENDI i dati" and forward again: the same windows, the colour
             // counting on.
@@ -131,26 +131,26 @@ private slots:
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             QCOMPARE(&flow.form4(), form4);
-            QCOMPARE(static_cast<int>(form3->Miocolor), 2);
+            QCOMPARE(static_cast<int>(flow.values().Miocolor), 2);
             QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.57));
 
             // "AVANTI" on Form1 a second time: the same Form2 in front, its Activate run again.
             bringToFront(form1);
-            QCOMPARE(form2->Incr, 0.57);
+            QCOMPARE(flow.values().Incr, 0.57);
             QTest::mouseClick(form1.Command1, Qt::LeftButton);
             QCOMPARE(&flow.form2(), form2);
             QTRY_COMPARE(QApplication::activeWindow(), form2);
-            QCOMPARE(form2->Incr, 0.51);
+            QCOMPARE(flow.values().Incr, 0.51);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,51"));
             QCOMPARE(form2->HScroll1->value(), 3); // the bar keeps its place
 
             // The next arrival on Form4 uses 0.51, whatever the bar shows.
             bringToFront(*form3);
-            QCOMPARE(form2->Incr, 0.51);
+            QCOMPARE(flow.values().Incr, 0.51);
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.51));
-            QCOMPARE(static_cast<int>(form3->Miocolor), 3);
+            QCOMPARE(static_cast<int>(flow.values().Miocolor), 3);
 
             QCOMPARE(countWindows<windows::Form1>(), 1);
             QCOMPARE(countWindows<windows::Form2>(), 1);

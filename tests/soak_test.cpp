@@ -85,12 +85,11 @@ void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
     engine::setMessageSink([&messages](const QString& text) { messages << text; });
 
     app::Flow flow;
-    flow.form2().Incr = 0.75;
-    windows::Form3& form3 = flow.form3();
-    form3.VALa = 86.0;
-    form3.VALb = 55.0;
-    form3.VALc = 112.0;
-    form3.VALd = -27.0;
+    flow.values().Incr = 0.75;
+    flow.values().VALa = 86.0;
+    flow.values().VALb = 55.0;
+    flow.values().VALc = 112.0;
+    flow.values().VALd = -27.0;
     windows::Form4& form4 = flow.form4();
     // Small swings, so the sets differ from one another and the chords path runs too.
     form4.Text1->setText(QStringLiteral("1"));
@@ -122,14 +121,14 @@ void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
     }
 
     // Every click drew a set: the colour index advanced once per set, folding 14 back to 1.
-    QCOMPARE(form3.Miocolor, static_cast<curves::PaletteIndex>((kSets - 1) % 13 + 1));
+    QCOMPARE(flow.values().Miocolor, static_cast<curves::PaletteIndex>((kSets - 1) % 13 + 1));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QStringLiteral(" | "))));
     // The last set is on the canvas: the OA path ends at A (t1 = 1 swings it back there) in
     // the last set's colour.
     const float ax = form4.m.CX + static_cast<float>(form4.m.OA * std::cos(form4.m.BETA1));
     const float ay = form4.m.CY - static_cast<float>(form4.m.OA * std::sin(form4.m.BETA1));
     QCOMPARE(form4.canvas().image().pixel(form4.canvas().devicePixel(ax, ay)),
-             engine::paletteColour(form3.Miocolor));
+             engine::paletteColour(flow.values().Miocolor));
 
     QCOMPARE(form4.canvas().size(), canvasAfterTenth);
     QCOMPARE(form4.canvas().image().size(), imageAfterTenth);

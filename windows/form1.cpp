@@ -1,8 +1,7 @@
 #include "windows/form1.h"
 
 #include "engine/twips.h"
-#include "windows/form2.h"
-#include "windows/forms.h"
+#include "windows/navigation.h"
 
 #include <QPainter>
 
@@ -30,9 +29,9 @@ void TitlePanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
 }
 
-Form1::Form1(Forms& forms)
+Form1::Form1(Navigation& navigation)
     : engine::Form(QStringLiteral("Form1"), 11670, 7305, false), OLE1(new TitlePanel(this)),
-      Command1(new engine::Button(this, QStringLiteral("AVANTI"))), forms_(forms) {
+      Command1(new engine::Button(this, QStringLiteral("AVANTI"))), navigation_(navigation) {
     engine::placeTwips(*OLE1, 1410, 330, 7815, 5055);
     engine::placeTwips(*Command1, 3600, 5640, 2895, 855);
     setTabOrder(OLE1, Command1);
@@ -41,7 +40,7 @@ Form1::Form1(Forms& forms)
 }
 
 void Form1::Command1_Click() {
-    forms_.show(forms_.form2());
+    navigation_.showForm2();
 }
 
 } // namespace windows

@@ -5,7 +5,7 @@
 
 namespace windows {
 
-class Forms;
+class Navigation;
 
 // The title picture: the document's lines at their natural size, cut off at the panel's edges.
 class TitlePanel : public QFrame {
@@ -23,7 +23,7 @@ class Form1 : public engine::Form {
     Q_OBJECT
 
 public:
-    explicit Form1(Forms& forms);
+    explicit Form1(Navigation& navigation);
 
     TitlePanel* OLE1;
     engine::Button* Command1; // "AVANTI"
@@ -31,7 +31,7 @@ public:
     void Command1_Click();
 
 private:
-    Forms& forms_;
+    Navigation& navigation_;
 };
 
 } // namespace windows

@@ -3,8 +3,8 @@
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
-#include "windows/form3.h"
-#include "windows/forms.h"
+#include "windows/navigation.h"
+#include "windows/shared_values.h"
 
 #include <QApplication>
 
@@ -13,8 +13,8 @@ namespace windows {
 namespace {
 
 // Runs one of the figure's procedures on the window's members.
-template <typename Procedure> void withMembers(Form2& form, Procedure procedure) {
-    curves::CalibrationMembers m{form.P1, form.Incr, form.CX, form.CY, form.XR, form.YR};
+template <typename Procedure> void withMembers(Form2& form, double Incr, Procedure procedure) {
+    curves::CalibrationMembers m{form.P1, Incr, form.CX, form.CY, form.XR, form.YR};
     procedure(m, form.canvas());
     form.CX = m.CX;
     form.CY = m.CY;
@@ -24,9 +24,9 @@ template <typename Procedure> void withMembers(Form2& form, Procedure procedure)
 
 } // namespace
 
-Form2::Form2(Forms& forms)
-    : engine::Form(QStringLiteral("Form2"), 9855, 6840, true), forms_(forms),
-      canvas_(createCanvas()) {
+Form2::Form2(Navigation& navigation, SharedValues& values)
+    : engine::Form(QStringLiteral("Form2"), 9855, 6840, true), navigation_(navigation),
+      values_(values), canvas_(createCanvas()) {
     canvas_.setAccessibleName(QStringLiteral("Figura di calibrazione"));
     Label1 = new engine::Label(
         this,
@@ -69,40 +69,40 @@ Form2::Form2(Forms& forms)
 
 void Form2::Form_Activate() {
     P1 = curves::kP1;
-    Incr = 0.51;
-    Text1->setText(engine::Str(Incr));
+    values_.Incr = 0.51;
+    Text1->setText(engine::Str(values_.Incr));
     COORDINATE();
 }
 
 void Form2::HScroll1_Change() {
     const double factor = HScroll1->value() * 0.02 + 0.51;
     // Moving to a smaller factor wipes the earlier figures; a larger one draws over them.
-    if (Incr > factor) {
+    if (values_.Incr > factor) {
         canvas_.clear();
     }
-    Incr = factor;
-    Text1->setText(engine::Str(Incr));
+    values_.Incr = factor;
+    Text1->setText(engine::Str(values_.Incr));
     COORDINATE();
 }
 
 void Form2::Command1_Click() {
-    if (Incr > 0.53) {
-        forms_.show(forms_.form3());
+    if (values_.Incr > 0.53) {
+        navigation_.showForm3();
     } else {
         engine::MsgBox(QStringLiteral("Impostare la risoluzione SCHERMO"));
     }
 }
 
 void Form2::Command3_Click() {
-    forms_.end();
+    navigation_.end();
 }
 
 void Form2::COORDINATE() {
-    withMembers(*this, curves::COORDINATE);
+    withMembers(*this, values_.Incr, curves::COORDINATE);
 }
 
 void Form2::TRACCIA() {
-    withMembers(*this, curves::TRACCIA);
+    withMembers(*this, values_.Incr, curves::TRACCIA);
 }
 
 } // namespace windows

@@ -10,7 +10,8 @@ class CanvasWidget;
 
 namespace windows {
 
-class Forms;
+class Navigation;
+struct SharedValues;
 
 // The screen calibration: a test circle on a canvas whose height-to-width factor follows the
 // scroll bar. The canvas keeps its figures when the window is covered, as the plot's does, so
@@ -19,7 +20,7 @@ class Form2 : public engine::Form {
     Q_OBJECT
 
 public:
-    explicit Form2(Forms& forms);
+    Form2(Navigation& navigation, SharedValues& values);
 
     engine::Label* Label1;
     engine::HScrollBar* HScroll1;
@@ -28,8 +29,6 @@ public:
     engine::Button* Command1; // "OK - continua"
     engine::Button* Command3; // "ESCI"
 
-    // The aspect factor, shared with the plot window.
-    double Incr = 0.51;
     float P1 = 0.0f;
     float CX = 0.0f;
     float CY = 0.0f;
@@ -46,7 +45,8 @@ public:
     engine::CanvasWidget& canvas() { return canvas_; }
 
 private:
-    Forms& forms_;
+    Navigation& navigation_;
+    SharedValues& values_; // Incr
     engine::CanvasWidget& canvas_;
 };
 

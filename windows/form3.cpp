@@ -2,8 +2,8 @@
 
 #include "engine/messages.h"
 #include "engine/numbers.h"
-#include "windows/form4.h"
-#include "windows/forms.h"
+#include "windows/navigation.h"
+#include "windows/shared_values.h"
 
 namespace windows {
 
@@ -42,7 +42,9 @@ engine::TextBox* box(QWidget* parent, const QString& text, const QString& access
 
 } // namespace
 
-Form3::Form3(Forms& forms) : engine::Form(QStringLiteral(" "), 10605, 7245, true), forms_(forms) {
+Form3::Form3(Navigation& navigation, SharedValues& values)
+    : engine::Form(QStringLiteral(" "), 10605, 7245, true), navigation_(navigation),
+      values_(values) {
     Label1 = label(this, QStringLiteral("IMPOSTARE I VALORI DELLE COSTANTI"), 13.5, 1800, 360, 6135,
                    375);
     Label1->setFont(engine::msSansSerif(13.5, true));
@@ -86,40 +88,40 @@ void Form3::Form_Activate() {
 }
 
 void Form3::LeggiText1() {
-    readBox(*Text1, VALa, QStringLiteral("VALa non \u00e8 un numero"));
+    readBox(*Text1, values_.VALa, QStringLiteral("VALa non \u00e8 un numero"));
 }
 void Form3::LeggiText2() {
-    readBox(*Text2, VALb, QStringLiteral("VALb non \u00e8 un numero"));
+    readBox(*Text2, values_.VALb, QStringLiteral("VALb non \u00e8 un numero"));
 }
 void Form3::LeggiText3() {
-    readBox(*Text3, VALc, QStringLiteral("VALc non \u00e8 un numero"));
+    readBox(*Text3, values_.VALc, QStringLiteral("VALc non \u00e8 un numero"));
 }
 void Form3::LeggiText4() {
-    readBox(*Text4, VALd, QStringLiteral("VALd non \u00e8 un numero"));
+    readBox(*Text4, values_.VALd, QStringLiteral("VALd non \u00e8 un numero"));
 }
 
 void Form3::Command1_Click() {
-    forms_.end();
+    navigation_.end();
 }
 
 void Form3::Command2_Click() {
     LeggiText1();
-    if (!VALa) {
+    if (!values_.VALa) {
         return;
     }
     LeggiText2();
-    if (!VALb) {
+    if (!values_.VALb) {
         return;
     }
     LeggiText3();
-    if (!VALc) {
+    if (!values_.VALc) {
         return;
     }
     LeggiText4();
-    if (!VALd) {
+    if (!values_.VALd) {
         return;
     }
-    forms_.show(forms_.form4());
+    navigation_.showForm4();
 }
 
 } // namespace windows

@@ -6,14 +6,15 @@
 
 namespace windows {
 
-class Forms;
+class Navigation;
+struct SharedValues;
 
 // The segment entry: lengths and angles of OA and AB.
 class Form3 : public engine::Form {
     Q_OBJECT
 
 public:
-    explicit Form3(Forms& forms);
+    Form3(Navigation& navigation, SharedValues& values);
 
     engine::Label* Label1;
     engine::Label* Label2;
@@ -27,12 +28,6 @@ public:
     engine::Button* Command1; // "ESCI"
     engine::Button* Command2; // "AVANTI"
 
-    // Shared with the construction.
-    curves::SegmentValue VALa;
-    curves::SegmentValue VALb;
-    curves::SegmentValue VALc;
-    curves::SegmentValue VALd;
-    curves::PaletteIndex Miocolor = 0;
     // Set at the first activation; the start texts are written only before it.
     bool Contr = false;
 
@@ -45,7 +40,8 @@ public:
     void Command2_Click();
 
 private:
-    Forms& forms_;
+    Navigation& navigation_;
+    SharedValues& values_; // VALa ... VALd
 };
 
 } // namespace windows

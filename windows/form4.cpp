@@ -3,9 +3,8 @@
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
-#include "windows/form2.h"
-#include "windows/form3.h"
-#include "windows/forms.h"
+#include "windows/navigation.h"
+#include "windows/shared_values.h"
 
 namespace windows {
 
@@ -44,9 +43,9 @@ engine::Button* button(QWidget* parent, const QString& caption, int left, int to
 
 } // namespace
 
-Form4::Form4(Forms& forms)
-    : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), forms_(forms),
-      canvas_(createCanvas()) {
+Form4::Form4(Navigation& navigation, SharedValues& values)
+    : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), navigation_(navigation),
+      values_(values), canvas_(createCanvas()) {
     canvas_.setAccessibleName(QStringLiteral("Grafico delle curve"));
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
@@ -102,7 +101,7 @@ void Form4::Form_Activate() {
     canvas_.setPenWidth(2);
     canvas_.setScaleWidth(600.0f);
     canvas_.setScaleHeight(
-        static_cast<float>(forms_.form2().Incr * static_cast<double>(canvas_.scaleWidth())));
+        static_cast<float>(values_.Incr * static_cast<double>(canvas_.scaleWidth())));
     m.CX = canvas_.scaleWidth() / 2.0f + 10.0f;
     m.CY = canvas_.scaleHeight() / 2.0f;
     canvas_.line(m.CX, 0.0f, m.CX, canvas_.scaleHeight(), curves::kForeground);
@@ -128,7 +127,7 @@ void Form4::CALCOLA() {
 }
 
 void Form4::Command1_Click() {
-    forms_.show(forms_.form3());
+    navigation_.showForm3();
 }
 
 void Form4::Command2_Click() {
@@ -137,7 +136,7 @@ void Form4::Command2_Click() {
 }
 
 void Form4::Command3_Click() {
-    forms_.end();
+    navigation_.end();
 }
 
 void Form4::Command4_Click() {
@@ -151,22 +150,22 @@ void Form4::Command5_Click() {
 }
 
 curves::SegmentValue Form4::VALa() const {
-    return forms_.form3().VALa;
+    return values_.VALa;
 }
 curves::SegmentValue Form4::VALb() const {
-    return forms_.form3().VALb;
+    return values_.VALb;
 }
 curves::SegmentValue Form4::VALc() const {
-    return forms_.form3().VALc;
+    return values_.VALc;
 }
 curves::SegmentValue Form4::VALd() const {
-    return forms_.form3().VALd;
+    return values_.VALd;
 }
 curves::PaletteIndex Form4::Miocolor() const {
-    return forms_.form3().Miocolor;
+    return values_.Miocolor;
 }
 void Form4::setMiocolor(curves::PaletteIndex value) {
-    forms_.form3().Miocolor = value;
+    values_.Miocolor = value;
 }
 
 void Form4::message(const std::string& text) {

@@ -10,7 +10,8 @@ class CanvasWidget;
 
 namespace windows {
 
-class Forms;
+class Navigation;
+struct SharedValues;
 
 // The plot: axes and curve sets accumulating on a retained canvas, the four plot inputs and the
 // drawing buttons.
@@ -18,7 +19,7 @@ class Form4 : public engine::Form, private curves::PlotHost {
     Q_OBJECT
 
 public:
-    explicit Form4(Forms& forms);
+    Form4(Navigation& navigation, SharedValues& values);
 
     engine::Frame* Frame1;
     engine::Label* Label1;
@@ -64,7 +65,8 @@ private:
     bool chordsWanted() const override { return chords_; }
     void message(const std::string& text) override;
 
-    Forms& forms_;
+    Navigation& navigation_;
+    SharedValues& values_; // Incr, VALa ... VALd, Miocolor
     engine::CanvasWidget& canvas_;
     bool chords_ = false; // true only while the chords button's Click runs
 };
