@@ -72,6 +72,10 @@ Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) 
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
+    // Opaque in the window colour, as the frames are: a figure drawn behind does not show
+    // through the caption.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
 }
 
 void Label::setForeColor(const QColor& colour) {
@@ -114,17 +118,30 @@ void HScrollBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void HScrollBar::mousePressEvent(QMouseEvent* event) {
-    // Some styles make a left click in the trough jump the thumb to the pointer; here it is a
-    // step of one, as everywhere else.
-    if (event->button() == Qt::LeftButton &&
-        style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, nullptr, this) != 0) {
+    // A click in the trough is a step of one, as everywhere else. Styles may make it jump the
+    // thumb to the pointer instead: the left button in some, the middle button in most (Fusion
+    // among them); a middle click that the style ignores steps too, like the left one.
+    const bool left = event->button() == Qt::LeftButton;
+    const bool middle = event->button() == Qt::MiddleButton;
+    if ((left || middle) && (event->buttons() & ~event->button()) == Qt::NoButton) {
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QStyle::SubControl part = style()->hitTestComplexControl(
             QStyle::CC_ScrollBar, &option, event->position().toPoint(), this);
-        if (part == QStyle::SC_ScrollBarAddPage || part == QStyle::SC_ScrollBarSubPage) {
+        const bool inTrough =
+            part == QStyle::SC_ScrollBarAddPage || part == QStyle::SC_ScrollBarSubPage;
+        const bool jumps =
+            middle ||
+            style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, &option, this) != 0;
+        if (inTrough && jumps) {
             triggerAction(part == QStyle::SC_ScrollBarAddPage ? SliderPageStepAdd
                                                               : SliderPageStepSub);
+            event->accept();
+            return;
+        }
+        if (middle) {
+            // Elsewhere the middle button does nothing: on the thumb it would start a drag of
+            // many steps.
             event->accept();
             return;
         }

@@ -57,7 +57,8 @@ public:
 };
 
 // A horizontal scroll bar that steps by one for the arrow keys, the arrow buttons and a click in
-// the trough alike, and takes the focus. A drag of the thumb changes the value once, on release.
+// the trough (left or middle button) alike, whatever the style, and takes the focus. A drag of
+// the thumb changes the value once, on release.
 class HScrollBar : public QScrollBar {
     Q_OBJECT
 

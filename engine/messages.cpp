@@ -1,7 +1,10 @@
 #include "engine/messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace engine {
 
@@ -18,14 +21,29 @@ QString applicationTitle() {
     return QStringLiteral("MORVENTA");
 }
 
+int messageBoxMinimumWidth() {
+    // The title is drawn by the window manager, usually in a bold face of the desktop's font,
+    // beside its buttons; a box sized for a short text alone shows it elided.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(applicationTitle()) +
+           kTitleBarButtonsAllowance;
+}
+
 void MsgBox(const QString& text) {
     if (sink()) {
         sink()(text);
         return;
     }
-    // The information kind: a box without an icon is laid out too narrow for its title.
-    QMessageBox box(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // The box fixes its own size from its contents, so a minimum width is given as a spacer
+    // across its layout rather than by setMinimumWidth.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

@@ -9,6 +9,12 @@ namespace engine {
 // The caption of every message box of the program.
 QString applicationTitle();
 
+// Room beside the title for the window manager's title-bar buttons and its margins, in pixels.
+inline constexpr int kTitleBarButtonsAllowance = 120;
+
+// The narrowest the message box is made, so that its title shows whole.
+int messageBoxMinimumWidth();
+
 // Shows a modal box with the text, one OK button and the application title, and returns once
 // the user has pressed OK.
 void MsgBox(const QString& text);

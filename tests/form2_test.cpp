@@ -368,28 +368,63 @@ private slots:
         QCOMPARE(form().Text1->text(), QLocale().toString(factorAt(bar.value()), 'g', 15));
     }
 
+    // Styles that follow a desktop where a click in the trough warps the thumb there: the left
+    // button in some, the middle button in most (Fusion's own hint), shift with the left button
+    // where the left click steps. Whatever the style, each click is one step.
+    void troughClickStepsUnderAStyleThatJumps_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("jumpingHint");
+        const int none = -1;
+        const int left = QStyle::SH_ScrollBar_LeftClickAbsolutePosition;
+        const int middle = QStyle::SH_ScrollBar_MiddleClickAbsolutePosition;
+        QTest::newRow("middle, application style")
+            << Qt::MiddleButton << Qt::KeyboardModifiers() << none;
+        QTest::newRow("shift+left, application style")
+            << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << none;
+        QTest::newRow("left, left-jumping style")
+            << Qt::LeftButton << Qt::KeyboardModifiers() << left;
+        QTest::newRow("shift+left, left-jumping style")
+            << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << left;
+        QTest::newRow("middle, middle-jumping style")
+            << Qt::MiddleButton << Qt::KeyboardModifiers() << middle;
+        QTest::newRow("middle, left-jumping style")
+            << Qt::MiddleButton << Qt::KeyboardModifiers() << left;
+    }
+
     void troughClickStepsUnderAStyleThatJumps() {
-        // Styles that follow a desktop where a click in the trough warps the thumb there.
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, jumpingHint);
         class JumpingStyle : public QProxyStyle {
         public:
+            explicit JumpingStyle(int jumping) : jumping_(jumping) {}
             int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* data) const override {
-                return hint == SH_ScrollBar_LeftClickAbsolutePosition
+                return static_cast<int>(hint) == jumping_
                            ? 1
                            : QProxyStyle::styleHint(hint, option, widget, data);
             }
-        } style;
+
+        private:
+            int jumping_;
+        } style(jumpingHint);
         engine::HScrollBar& bar = *form().HScroll1;
         slideTo(bar, 15);
-        bar.setStyle(&style);
+        if (jumpingHint >= 0) {
+            bar.setStyle(&style);
+        }
         QSignalSpy changes(&bar, &engine::HScrollBar::Change);
-        QTest::mouseClick(&bar, Qt::LeftButton, {},
+        // At the far ends of the trough, where a jump would go furthest.
+        QTest::mouseClick(&bar, button, modifiers,
                           scrollPart(bar, QStyle::SC_ScrollBarAddPage).topRight());
         QCOMPARE(bar.value(), 16);
-        QTest::mouseClick(&bar, Qt::LeftButton, {},
+        QCOMPARE(changes.count(), 1);
+        QTest::mouseClick(&bar, button, modifiers,
                           scrollPart(bar, QStyle::SC_ScrollBarSubPage).topLeft());
         QCOMPARE(bar.value(), 15);
         QCOMPARE(changes.count(), 2);
+        QCOMPARE(form().Incr, factorAt(15));
         bar.setStyle(nullptr);
     }
 
@@ -497,6 +532,41 @@ private slots:
         other.hide();
         form().activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &form());
+    }
+
+    // The caption is opaque in the window colour: what the canvas holds behind it (here a
+    // thick band of the circle's colour) does not show through.
+    void labelHidesTheCanvasBehindIt() {
+        reactivateAt(1);
+        engine::CanvasWidget& c = canvas();
+        const QRect label(c.mapFromGlobal(form().Label1->mapToGlobal(QPoint(0, 0))),
+                          form().Label1->size());
+        c.setScaleWidth(static_cast<float>(c.width()));
+        c.setScaleHeight(static_cast<float>(c.height()));
+        c.setPenWidth(label.height() + 4);
+        const float y = static_cast<float>(label.center().y());
+        c.line(static_cast<float>(label.left() - 2), y, static_cast<float>(label.right() + 2), y,
+               4);
+        QCoreApplication::processEvents();
+        const QImage behind = image().copy(label);
+        int banded = 0;
+        for (int j = 0; j < behind.height(); ++j) {
+            for (int i = 0; i < behind.width(); ++i) {
+                banded += behind.pixel(i, j) == kCircleColour ? 1 : 0;
+            }
+        }
+        QCOMPARE(banded, label.width() * label.height());
+        const QImage shown =
+            form().grab(form().Label1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        int showing = 0;
+        for (int j = 0; j < shown.height(); ++j) {
+            for (int i = 0; i < shown.width(); ++i) {
+                showing += shown.pixel(i, j) == kCircleColour ? 1 : 0;
+            }
+        }
+        QCOMPARE(showing, 0);
+        QCOMPARE(shown.pixel(0, 0), engine::windowColour().rgb());
+        reactivateAt(1); // the scale and pen of the calibration again
     }
 
     void continueNeedsAFactorAbove053_data() {
