@@ -424,7 +424,7 @@ private slots:
                           scrollPart(bar, QStyle::SC_ScrollBarSubPage).topLeft());
         QCOMPARE(bar.value(), 15);
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(form().Incr, factorAt(15));
+        QCOMPARE(flow.values().Incr, factorAt(15));
         bar.setStyle(nullptr);
     }
 
