@@ -35,6 +35,18 @@ float toSingle(double value) {
 
 } // namespace
 
+void setUpPlot(PlotMembers& m, double Incr, Canvas& canvas) {
+    m.P1 = kP1;
+    canvas.setPenWidth(2);
+    canvas.setScaleWidth(kPlotScaleWidth);
+    // The scale is read back from the canvas, which holds it in single precision.
+    canvas.setScaleHeight(static_cast<float>(Incr * static_cast<double>(canvas.scaleWidth())));
+    m.CX = canvas.scaleWidth() / 2.0f + 10.0f;
+    m.CY = canvas.scaleHeight() / 2.0f;
+    canvas.line(m.CX, 0.0f, m.CX, canvas.scaleHeight(), kForeground);
+    canvas.line(0.0f, m.CY, canvas.scaleWidth(), m.CY, kForeground);
+}
+
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
     const SegmentValue a = host.VALa();
     const SegmentValue b = host.VALb();

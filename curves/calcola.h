@@ -64,6 +64,12 @@ public:
 // pi/180 as the program uses it: the single value of pi divided by 180 in single precision.
 inline constexpr float kP1 = 3.1415927f / 180.0f;
 
+inline constexpr float kPlotScaleWidth = 600.0f;
+
+// The plot's set-up at each activation: P1, a scale kPlotScaleWidth wide and Incr times as high,
+// the origin CX, CY (10 units right of the centre) and the two axes through it, pen 2.
+void setUpPlot(PlotMembers& m, double Incr, Canvas& canvas);
+
 // Draws one curve set: both first-level paths, every fifth chord on request and the
 // second-level curve.
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas);

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -919,6 +922,71 @@ INSTANTIATE_TEST_SUITE_P(
                     HugeCase{"Start_point", 86, 55, 112, -27, 0, 0, kHuge, -kHuge},
                     HugeCase{"Everything", kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge},
                     HugeCase{"Lengths_of_opposite_sign", kHuge, 0, -kHuge, 0, 0, 0, 0, 0}),
+    RowName());
+
+// --- The plot's set-up ----------------------------------------------------------------------
+
+struct SetUpCase {
+    const char* name;
+    double Incr;
+    float height; // worked out from the factor: the double product, then single
+    float CY;
+};
+
+class PlotSetUp : public testing::TestWithParam<SetUpCase> {};
+
+// Single-precision values are equal only bit for bit; a failure prints them in full.
+testing::AssertionResult sameFloat(const char* seenText, const char* wantedText, float seen,
+                                   float wanted) {
+    if (std::bit_cast<std::uint32_t>(seen) == std::bit_cast<std::uint32_t>(wanted)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << std::setprecision(9) << seenText << " is " << seen << ", "
+                                       << wantedText << " is " << wanted;
+}
+
+TEST_P(PlotSetUp, ScaleOriginAndAxesInSinglePrecision) {
+    std::vector<Event> log;
+    int step = 0;
+    RecordingCanvas canvas(log, step);
+    PlotMembers m;
+    curves::setUpPlot(m, GetParam().Incr, canvas);
+    const float height = GetParam().height;
+    const float CY = GetParam().CY;
+
+    EXPECT_PRED_FORMAT2(sameFloat, m.P1, 3.1415927f / 180.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, canvas.scaleWidth(), 600.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, canvas.scaleHeight(), height);
+    EXPECT_PRED_FORMAT2(sameFloat, m.CX, 310.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, m.CY, CY);
+    // The vertical axis, then the horizontal one, both across the whole canvas, black, pen 2.
+    ASSERT_EQ(log.size(), 2u);
+    for (const Event& line : log) {
+        EXPECT_EQ(line.kind, Event::Line);
+        EXPECT_EQ(line.pen, 2);
+        EXPECT_EQ(line.colour, curves::kForeground);
+    }
+    EXPECT_PRED_FORMAT2(sameFloat, log[0].x1, 310.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, log[0].y1, 0.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, log[0].x2, 310.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, log[0].y2, height);
+    EXPECT_PRED_FORMAT2(sameFloat, log[1].x1, 0.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, log[1].y1, CY);
+    EXPECT_PRED_FORMAT2(sameFloat, log[1].x2, 600.0f);
+    EXPECT_PRED_FORMAT2(sameFloat, log[1].y2, CY);
+    EXPECT_EQ(canvas.clears, 0) << "the set-up draws over what is there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plot, PlotSetUp,
+    testing::Values(SetUpCase{"Factor_at_start_0_51", 0.51, 306.0f, 153.0f},
+                    SetUpCase{"Factor_0_75", 0.75, 450.0f, 225.0f},
+                    SetUpCase{"Factor_1", 1.0, 600.0f, 300.0f},
+                    // In single precision throughout it would be 317.99997f.
+                    SetUpCase{"Factor_0_53_product_in_double", 0.53, 318.0f, 159.0f},
+                    SetUpCase{"Largest_bar_factor_1_11", 0.51 + 30 * 0.02, 666.0f, 333.0f},
+                    SetUpCase{"Factor_0_6543_kept_in_single", 0.6543, 392.579986572265625f,
+                              196.2899932861328125f}),
     RowName());
 
 // --- The calibration figure -----------------------------------------------------------------

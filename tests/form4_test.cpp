@@ -95,32 +95,22 @@ class Form4Test : public QObject {
 private slots:
     void initTestCase() { engine::prepareToolkit(); }
 
-    void activationSetsScaleAndOrigin_data() {
-        QTest::addColumn<double>("incr");
-        QTest::addColumn<float>("height");
-        QTest::addColumn<float>("CY");
-        QTest::newRow("0.75") << 0.75 << 450.0f << 225.0f;
-        QTest::newRow("0.51, the factor at start") << 0.51 << 306.0f << 153.0f;
-        QTest::newRow("1") << 1.0 << 600.0f << 300.0f;
-        // The product is formed in double and kept in single precision.
-        QTest::newRow("0.6543, stored in single")
-            << 0.6543 << 392.579986572265625f << 196.2899932861328125f;
-    }
-    void activationSetsScaleAndOrigin() {
-        QFETCH(double, incr);
-        QFETCH(float, height);
-        QFETCH(float, CY);
+    // The numbers themselves are pinned in curves_test; here the shared factor reaches them and
+    // the set is drawn for the maximised client area.
+    void activationSetsUpThePlotForTheSharedFactor() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow, incr);
+        windows::Form4& plot = openPlot(flow, 0.6543);
         const engine::CanvasWidget& canvas = plot.canvas();
 
-        QCOMPARE(canvas.scaleWidth(), 600.0f);
-        QCOMPARE(canvas.scaleHeight(), height);
-        QCOMPARE(plot.m.CX, 310.0f);
-        QCOMPARE(plot.m.CY, CY);
-        QCOMPARE(plot.m.P1, 3.1415927f / 180.0f);
-        // The set was drawn for the maximised client area, not the restored one.
+        const float height = canvas.scaleHeight();
+        QVERIFY2(canvas.scaleWidth() == 600.0f && height == 392.579986572265625f &&
+                     plot.m.CX == 310.0f && plot.m.CY == 196.2899932861328125f,
+                 qPrintable(QStringLiteral("scale %1 x %2, origin (%3, %4)")
+                                .arg(static_cast<double>(canvas.scaleWidth()), 0, 'g', 9)
+                                .arg(static_cast<double>(height), 0, 'g', 9)
+                                .arg(static_cast<double>(plot.m.CX), 0, 'g', 9)
+                                .arg(static_cast<double>(plot.m.CY), 0, 'g', 9)));
         QVERIFY(plot.isMaximized());
         QCOMPARE(canvas.size(), QSize(1280, 1024));
         QCOMPARE(messages.texts, QStringList());

@@ -97,15 +97,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
 }
 
 void Form4::Form_Activate() {
-    m.P1 = curves::kP1;
-    canvas_.setPenWidth(2);
-    canvas_.setScaleWidth(600.0f);
-    canvas_.setScaleHeight(
-        static_cast<float>(values_.Incr * static_cast<double>(canvas_.scaleWidth())));
-    m.CX = canvas_.scaleWidth() / 2.0f + 10.0f;
-    m.CY = canvas_.scaleHeight() / 2.0f;
-    canvas_.line(m.CX, 0.0f, m.CX, canvas_.scaleHeight(), curves::kForeground);
-    canvas_.line(0.0f, m.CY, canvas_.scaleWidth(), m.CY, curves::kForeground);
+    curves::setUpPlot(m, values_.Incr, canvas_);
     CALCOLA();
 }
 
