@@ -22,28 +22,28 @@ closing() {
 }
 trap closing EXIT
 
-step "g++ build and the whole suite"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DMORVENTA_BUILD_TESTS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+# The presets build into build-ci/ and build-ci-clang/ with warnings as errors; the developer's
+# build/ stays as the README's run command made it.
+step "g++ build (with the benchmarks), warnings as errors, and the whole suite"
+cmake --preset ci-gcc
+cmake --build --preset ci-gcc -j "$jobs"
+ctest --preset ci-gcc -j "$jobs"
 
-step "benchmarks: build, and run each once so they keep working (no timing is checked)"
-cmake -S . -B build -DMORVENTA_BUILD_BENCHMARKS=ON
-cmake --build build -j "$jobs"
-./build/bench/morventa_bench --benchmark_min_time=0 --curve_sets=1000
-bash bench/startup.sh build 1
+step "benchmarks: run each once so they keep working (no timing is checked)"
+./build-ci/bench/morventa_bench --benchmark_min_time=0 --curve_sets=1000
+bash bench/startup.sh build-ci 1
 
 step "clang++ build, warnings as errors, and the tests that need no X server"
-cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-clang -j "$jobs"
-ctest --test-dir build-clang --output-on-failure --no-tests=error -j "$jobs" -LE e2e
+cmake --preset ci-clang
+cmake --build --preset ci-clang -j "$jobs"
+ctest --preset ci-clang -j "$jobs"
 
 step "install, desktop entry, AppStream data and the Debian package"
-bash scripts/check-install.sh build
+bash scripts/check-install.sh build-ci
 
 step "no system calls in the program; clang-tidy"
 bash scripts/check-source.sh portable
-bash scripts/check-source.sh tidy build
+bash scripts/check-source.sh tidy build-ci
 
 step "clang-format"
 bash scripts/check-source.sh format
