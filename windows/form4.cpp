@@ -94,9 +94,18 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
+
+    player_ = new engine::ConstructionPlayer(*this, canvas_);
+    MostraCostruzione = new QAction(QStringLiteral("Mostra la costruzione"), this);
+    MostraCostruzione->setShortcut(Qt::Key_F5);
+    MostraCostruzione->setShortcutContext(Qt::WindowShortcut);
+    MostraCostruzione->setEnabled(false);
+    addAction(MostraCostruzione);
+    connect(MostraCostruzione, &QAction::triggered, this, &Form4::MostraCostruzione_Triggered);
 }
 
 void Form4::Form_Activate() {
+    player_->stop();
     curves::setUpPlot(m, values_.Incr, canvas_);
     CALCOLA();
 }
@@ -115,7 +124,13 @@ void Form4::LeggiText4() {
 }
 
 void Form4::CALCOLA() {
+    player_->stop();
     curves::CALCOLA(m, *this, canvas_);
+    if (std::optional<curves::CurveSetInputs> drawn = curves::drawnWith(m, *this)) {
+        lastSet_ = *drawn;
+        lastView_ = engine::viewOf(canvas_);
+    }
+    MostraCostruzione->setEnabled(lastSet_.has_value());
 }
 
 void Form4::Command1_Click() {
@@ -123,7 +138,10 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
+    player_->stop();
     canvas_.clear();
+    lastSet_.reset();
+    MostraCostruzione->setEnabled(false);
     Form_Activate();
 }
 
@@ -139,6 +157,12 @@ void Form4::Command4_Click() {
 
 void Form4::Command5_Click() {
     CALCOLA();
+}
+
+void Form4::MostraCostruzione_Triggered() {
+    if (lastSet_) {
+        player_->play(*lastSet_, lastView_);
+    }
 }
 
 curves::SegmentValue Form4::VALa() const {

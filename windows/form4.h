@@ -1,8 +1,14 @@
 #pragma once
 
 #include "curves/calcola.h"
+#include "curves/playback.h"
+#include "engine/construction_player.h"
 #include "engine/controls.h"
 #include "engine/form.h"
+
+#include <QAction>
+
+#include <optional>
 
 namespace engine {
 class CanvasWidget;
@@ -37,6 +43,8 @@ public:
     engine::Button* Command2; // clear and draw afresh
     engine::Button* Command5; // "TRACCIA LE CURVE"
     engine::Button* Command3; // "ESCI"
+    // "Mostra la costruzione", F5: plays the most recent curve set step by step.
+    QAction* MostraCostruzione;
 
     // P1, CX, CY, the plot inputs and the construction's own members.
     curves::PlotMembers m;
@@ -52,8 +60,10 @@ public:
     void Command3_Click();
     void Command4_Click();
     void Command5_Click();
+    void MostraCostruzione_Triggered();
 
     engine::CanvasWidget& canvas() { return canvas_; }
+    engine::ConstructionPlayer& player() { return *player_; }
 
 private:
     curves::SegmentValue VALa() const override;
@@ -69,6 +79,10 @@ private:
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
     engine::CanvasWidget& canvas_;
     bool chords_ = false; // true only while the chords button's Click runs
+    engine::ConstructionPlayer* player_;
+    // What the most recent curve set was drawn with and where, while it is on the canvas.
+    std::optional<curves::CurveSetInputs> lastSet_;
+    engine::CanvasView lastView_;
 };
 
 } // namespace windows

@@ -1,0 +1,360 @@
+#include "engine/construction_player.h"
+
+#include "engine/canvas_widget.h"
+#include "engine/clip.h"
+#include "engine/palette.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+// Pens of the moving parts in logical pixels: the segments and the chord, and the diameter of
+// the moving points. Thicker than the set's own lines and dots, so they read as on top of it.
+constexpr double kLinePen = 2.0;
+constexpr double kPointDiameter = 7.0;
+// Room around a part for its pen and the antialiased edge.
+constexpr double kLineMargin = kLinePen / 2.0 + 2.0;
+constexpr double kPointMargin = kPointDiameter / 2.0 + 2.0;
+// The diameter of the set's curve dots, which the played ones cover.
+constexpr int kCurvePen = 3;
+
+double distance(QRgb a, QRgb b) {
+    const double red = qRed(a) - qRed(b);
+    const double green = qGreen(a) - qGreen(b);
+    const double blue = qBlue(a) - qBlue(b);
+    return std::sqrt(red * red + green * green + blue * blue);
+}
+
+bool isModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+} // namespace
+
+CanvasView viewOf(const CanvasWidget& canvas) {
+    return {canvas.scaleWidth(), canvas.scaleHeight(), canvas.size()};
+}
+
+ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Costruzione della curva"));
+    hide();
+}
+
+void ConstructionOverlay::begin(QRgb colour) {
+    colour_ = colour;
+    parts_.reset();
+    trail_.clear();
+    lastDamage_ = QRegion();
+}
+
+void ConstructionOverlay::end() {
+    parts_.reset();
+    trail_.clear();
+    trail_.shrink_to_fit();
+    lastDamage_ = QRegion();
+}
+
+QRect ConstructionOverlay::bounds(const QLineF& line) const {
+    return QRectF(line.p1(), line.p2())
+        .normalized()
+        .adjusted(-kLineMargin, -kLineMargin, kLineMargin, kLineMargin)
+        .toAlignedRect();
+}
+
+QRect ConstructionOverlay::bounds(const QPointF& point) const {
+    return QRectF(point.x() - kPointMargin, point.y() - kPointMargin, 2 * kPointMargin,
+                  2 * kPointMargin)
+        .toAlignedRect();
+}
+
+void ConstructionOverlay::showStep(const MovingParts& parts, const QRectF& dot) {
+    QRegion damage(dot.toAlignedRect());
+    for (std::size_t i = 0; i < parts.lines.size(); ++i) {
+        const std::optional<QLineF> old = parts_ ? parts_->lines[i] : std::optional<QLineF>();
+        // A part that stands still (a segment with no increment) is not repainted.
+        if (parts_ && old == parts.lines[i]) {
+            continue;
+        }
+        if (old) {
+            damage += bounds(*old);
+        }
+        if (parts.lines[i]) {
+            damage += bounds(*parts.lines[i]);
+        }
+    }
+    for (std::size_t i = 0; i < parts.points.size(); ++i) {
+        if (parts_ && parts_->points[i] == parts.points[i]) {
+            continue;
+        }
+        if (parts_) {
+            damage += bounds(parts_->points[i]);
+        }
+        damage += bounds(parts.points[i]);
+    }
+    parts_ = parts;
+    trail_.push_back(dot);
+    lastDamage_ = damage & rect();
+    update(lastDamage_);
+}
+
+void ConstructionOverlay::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QColor colour(colour_);
+    const QRect area = event->rect();
+    for (const QRectF& dot : trail_) {
+        if (area.intersects(dot.toAlignedRect())) {
+            painter.fillRect(dot, colour);
+        }
+    }
+    if (!parts_) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, kLinePen, Qt::SolidLine, Qt::RoundCap));
+    for (const std::optional<QLineF>& line : parts_->lines) {
+        if (line) {
+            painter.drawLine(*line);
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (const QPointF& point : parts_->points) {
+        painter.drawEllipse(point, kPointDiameter / 2.0, kPointDiameter / 2.0);
+    }
+}
+
+ConstructionPlayer::ConstructionPlayer(QWidget& window, CanvasWidget& canvas)
+    : QObject(&window), window_(window), canvas_(canvas),
+      overlay_(new ConstructionOverlay(&window)) {
+    // Just above the canvas: the controls stay above both, visible and usable, as they stand
+    // over the plot itself.
+    overlay_->stackUnder(&canvas_);
+    canvas_.stackUnder(overlay_);
+    timer_.setInterval(kStepMs);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &ConstructionPlayer::advance);
+}
+
+ConstructionPlayer::~ConstructionPlayer() {
+    if (playing_) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+curves::PaletteIndex ConstructionPlayer::movingColour(curves::PaletteIndex setColour) {
+    // The bright colours, red first; the one farthest from everything the played set shows (its
+    // dots, its chords one index above, the black curve) and from the window colour, so the
+    // parts stand out over the set and over the background alike. Ties keep the earlier one.
+    static constexpr curves::PaletteIndex candidates[] = {12, 9, 10, 11, 13, 14};
+    const QRgb shown[] = {paletteColour(setColour),
+                          paletteColour(static_cast<curves::PaletteIndex>(setColour + 1)),
+                          paletteColour(curves::kForeground), windowColour().rgb()};
+    curves::PaletteIndex best = candidates[0];
+    double bestDistance = -1.0;
+    for (const curves::PaletteIndex candidate : candidates) {
+        double nearest = std::numeric_limits<double>::max();
+        for (const QRgb colour : shown) {
+            nearest = std::min(nearest, distance(paletteColour(candidate), colour));
+        }
+        if (nearest > bestDistance) {
+            bestDistance = nearest;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+bool ConstructionPlayer::onScreen() const {
+    const QWindow* handle = window_.windowHandle();
+    return window_.isVisible() && !window_.isMinimized() && handle != nullptr &&
+           handle->isExposed();
+}
+
+bool ConstructionPlayer::play(const curves::CurveSetInputs& inputs, const CanvasView& view) {
+    stop();
+    if (!onScreen() || view.client.isEmpty() || view.scaleWidth == 0.0f ||
+        view.scaleHeight == 0.0f) {
+        return false;
+    }
+    steps_ = curves::playbackSteps(inputs);
+    view_ = view;
+    next_ = 0;
+    playing_ = true;
+    overlay_->setGeometry(canvas_.geometry());
+    overlay_->begin(paletteColour(movingColour(inputs.colour)));
+    overlay_->show();
+    QCoreApplication::instance()->installEventFilter(this);
+    timer_.start();
+    advance();
+    return true;
+}
+
+void ConstructionPlayer::pauseOrResume() {
+    if (!playing_) {
+        return;
+    }
+    if (timer_.isActive()) {
+        timer_.stop();
+    } else {
+        timer_.start();
+    }
+}
+
+void ConstructionPlayer::stop() {
+    if (!playing_) {
+        return;
+    }
+    playing_ = false;
+    timer_.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+    overlay_->hide();
+    overlay_->end();
+    steps_.clear();
+    steps_.shrink_to_fit();
+    emit stopped();
+}
+
+void ConstructionPlayer::advance() {
+    if (!playing_) {
+        return;
+    }
+    if (!onScreen() || next_ >= static_cast<int>(steps_.size())) {
+        stop();
+        return;
+    }
+    const curves::PlayedStep& step = steps_[static_cast<std::size_t>(next_)];
+    ++next_;
+    // A step the set cut short or reported leaves the last frame standing for its time.
+    if (step.drawn()) {
+        overlay_->showStep(partsOf(step), dotOf(step.second));
+    }
+}
+
+QPointF ConstructionPlayer::toPixels(const curves::CanvasPoint& point) const {
+    return {static_cast<double>(point.x) / static_cast<double>(view_.scaleWidth) *
+                view_.client.width(),
+            static_cast<double>(point.y) / static_cast<double>(view_.scaleHeight) *
+                view_.client.height()};
+}
+
+QRectF ConstructionPlayer::dotOf(const curves::CanvasPoint& point) const {
+    // Where the canvas put the set's dot: its centre snapped in device pixels.
+    const double dpr = overlay_->devicePixelRatioF();
+    const QPointF at = toPixels(point) * dpr;
+    const int diameter = std::max(1, static_cast<int>(std::lround(kCurvePen * dpr)));
+    const double cx = diameter % 2 != 0 ? std::floor(at.x()) + 0.5 : std::round(at.x());
+    const double cy = diameter % 2 != 0 ? std::floor(at.y()) + 0.5 : std::round(at.y());
+    const double half = diameter / 2.0;
+    return {(cx - half) / dpr, (cy - half) / dpr, diameter / dpr, diameter / dpr};
+}
+
+MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
+    MovingParts parts;
+    const QRectF area =
+        QRectF(overlay_->rect()).adjusted(-kLineMargin, -kLineMargin, kLineMargin, kLineMargin);
+    const auto line = [&](const curves::CanvasPoint& a,
+                          const curves::CanvasPoint& b) -> std::optional<QLineF> {
+        const QPointF p = toPixels(a);
+        const QPointF q = toPixels(b);
+        double x1 = p.x();
+        double y1 = p.y();
+        double x2 = q.x();
+        double y2 = q.y();
+        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
+            !clipSegment(x1, y1, x2, y2, area.left(), area.top(), area.right(), area.bottom())) {
+            return std::nullopt;
+        }
+        return QLineF(x1, y1, x2, y2);
+    };
+    parts.lines = {line(step.O, step.A), line(step.S, step.B), line(step.first1, step.first2)};
+    // Drawn steps have all three points inside the field, so they are finite and near.
+    parts.points = {toPixels(step.first1), toPixels(step.first2), toPixels(step.second)};
+    return parts;
+}
+
+bool ConstructionPlayer::ours(QObject* watched) const {
+    return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window_;
+}
+
+bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
+    if (!playing_) {
+        return false;
+    }
+    if (watched == window_.windowHandle()) {
+        if (event->type() == QEvent::Expose && !window_.windowHandle()->isExposed()) {
+            stop();
+        }
+        return false;
+    }
+    if (!ours(watched)) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+            // Kept from any shortcut: the key press that follows is the player's.
+            event->accept();
+            return true;
+        }
+        if (!isModifier(key)) {
+            stop();
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space) {
+            if (!key->isAutoRepeat()) {
+                pauseOrResume();
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            stop();
+            return true;
+        }
+        if (!isModifier(key->key())) {
+            stop();
+        }
+        return false;
+    }
+    case QEvent::KeyRelease:
+        // The press was the player's; a focused button must not take the release as a click.
+        return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+        stop();
+        return false;
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+    case QEvent::Close:
+        if (watched == &window_) {
+            stop();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,383 @@
+// Playing the construction over the plot window on the offscreen platform: what starts, pauses
+// and stops it, and that nothing of the window is changed by it.
+
+#include "engine/canvas_widget.h"
+#include "engine/construction_player.h"
+#include "engine/palette.h"
+#include "engine/toolkit.h"
+#include "fixture.h"
+#include "windows/form4.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <tuple>
+
+namespace {
+
+// Long enough that the timer never fires while a test steps the frames itself.
+constexpr int kNever = 3600 * 1000;
+
+windows::Form4& openPlot(test::TestFlow& flow) {
+    flow.values().Incr = 0.75;
+    flow.values().VALa = 86.0;
+    flow.values().VALb = 55.0;
+    flow.values().VALc = 112.0;
+    flow.values().VALd = -27.0;
+    windows::Form4& plot = flow.form4();
+    flow.show(plot);
+    return plot;
+}
+
+// Every member of the plot window's construction, by bit pattern.
+auto membersOf(const curves::PlotMembers& m) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return std::tuple{single(m.P1),  single(m.CX), single(m.CY), bits(m.V1e), bits(m.V2e),
+                      bits(m.PX),    bits(m.PY),   bits(m.OA),   bits(m.AB),  bits(m.BETA1),
+                      bits(m.BETA2), bits(m.A2),   bits(m.X1),   bits(m.Y1),  bits(m.X2),
+                      bits(m.Y2),    bits(m.XE),   bits(m.YE)};
+}
+
+// What the window holds and shows, taken before a play and compared after it.
+struct Snapshot {
+    QImage canvas;
+    QImage screen;
+    curves::PaletteIndex miocolor = 0;
+    decltype(membersOf(curves::PlotMembers{})) members;
+    QStringList texts;
+
+    static Snapshot of(test::TestFlow& flow) {
+        windows::Form4& plot = flow.form4();
+        QCoreApplication::processEvents();
+        return {plot.canvas().image().copy(), plot.grab().toImage(), flow.values().Miocolor,
+                membersOf(plot.m),
+                QStringList{plot.Text1->text(), plot.Text2->text(), plot.Text3->text(),
+                            plot.Text4->text()}};
+    }
+};
+
+// Pixels of the window that show the colour in the rectangle.
+int pixelsOf(const QImage& image, QRect area, QRgb colour) {
+    int count = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The played dots lie on drawn pixels, almost all of them the set's black curve dots (a later
+// dot of a path may cover a curve dot where they meet).
+void expectOnTheCurve(const QImage& canvas, const std::vector<QRectF>& trail) {
+    int black = 0;
+    for (const QRectF& dot : trail) {
+        const QPoint centre = dot.toAlignedRect().center();
+        const QRgb pixel = canvas.pixel(centre);
+        QVERIFY2(pixel != engine::windowColour().rgb(),
+                 qPrintable(QStringLiteral("a played dot at (%1, %2) lies off the set")
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        black += pixel == engine::paletteColour(curves::kForeground) ? 1 : 0;
+    }
+    QVERIFY2(
+        black * 10 >= static_cast<int>(trail.size()) * 9,
+        qPrintable(QStringLiteral("%1 of %2 played dots on black").arg(black).arg(trail.size())));
+}
+
+} // namespace
+
+class ConstructionPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { engine::prepareToolkit(); }
+
+    void enabledOnlyWithASetSinceTheClearing() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = flow.form4();
+        QVERIFY(!plot.MostraCostruzione->isEnabled());
+        openPlot(flow);
+        QVERIFY(plot.MostraCostruzione->isEnabled());
+        QCOMPARE(plot.MostraCostruzione->text(), QStringLiteral("Mostra la costruzione"));
+        QCOMPARE(plot.MostraCostruzione->shortcut(), QKeySequence(Qt::Key_F5));
+
+        // Cleared with a segment value left empty: the clearing draws no set.
+        flow.values().VALa.reset();
+        plot.Command2_Click();
+        QVERIFY(!plot.MostraCostruzione->isEnabled());
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(!plot.player().isPlaying());
+
+        flow.values().VALa = 86.0;
+        plot.Command5_Click();
+        QVERIFY(plot.MostraCostruzione->isEnabled());
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(plot.player().isPlaying());
+        plot.player().stop();
+    }
+
+    // Played through to the end, step by step: the moving parts show over the plot in their own
+    // colour, and once it is over the window is as it was, to the bit.
+    void playsToTheEndAndLeavesEverythingAsItWas() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        const Snapshot before = Snapshot::of(flow);
+        QSignalSpy stopped(&player, &engine::ConstructionPlayer::stopped);
+
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.overlay().isVisible());
+        QCOMPARE(player.nextStep(), 1);
+        const QRgb moving =
+            engine::paletteColour(engine::ConstructionPlayer::movingColour(flow.values().Miocolor));
+        for (int step = 1; step < 120; ++step) {
+            player.advance();
+        }
+        QCOMPARE(player.overlay().trail().size(), std::size_t{120});
+        QCoreApplication::processEvents();
+        const QImage playing = plot.grab().toImage();
+        QVERIFY(playing != before.screen);
+        // The played curve dots cover the set's black ones in the moving colour, and the moving
+        // parts show around the last of them.
+        const QRectF last = player.overlay().trail().back();
+        QVERIFY2(pixelsOf(playing, last.toAlignedRect().adjusted(-6, -6, 6, 6), moving) >= 20,
+                 "the moving parts do not show around the point on the chord");
+        expectOnTheCurve(before.canvas, player.overlay().trail());
+
+        for (int step = 120; step <= 181; ++step) {
+            player.advance();
+        }
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.nextStep(), 181);
+        QCOMPARE(stopped.count(), 1);
+        QVERIFY(!player.overlay().isVisible());
+        const Snapshot after = Snapshot::of(flow);
+        QVERIFY(after.canvas == before.canvas);
+        QVERIFY(after.screen == before.screen);
+        QCOMPARE(after.miocolor, before.miocolor);
+        QVERIFY(after.members == before.members);
+        QCOMPARE(after.texts, before.texts);
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    void spacePausesAndResumes() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(5);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QTRY_VERIFY(player.nextStep() > 3);
+
+        QTest::keyClick(&plot, Qt::Key_Space);
+        QVERIFY(player.isPaused());
+        const int held = player.nextStep();
+        QTest::qWait(100);
+        QCOMPARE(player.nextStep(), held);
+        QVERIFY(player.overlay().isVisible());
+
+        QTest::keyClick(&plot, Qt::Key_Space);
+        QVERIFY(!player.isPaused());
+        QTRY_VERIFY(player.nextStep() > held + 3);
+        // The focus is on "ESCI": the space bar went to the player, not to the button.
+        QCOMPARE(flow.ends, 0);
+        player.stop();
+    }
+
+    // Each way of stopping it, while playing and while paused: it stops at once, the overlay
+    // goes, and whatever else the key or click does is done as without the play.
+    void stops_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("drawsASet");
+        for (const bool paused : {false, true}) {
+            const QString when = paused ? QStringLiteral(", paused") : QString();
+            QTest::newRow(qPrintable("Escape" + when)) << "escape" << paused << false;
+            QTest::newRow(qPrintable("TRACCIA LE CURVE clicked" + when))
+                << "command5" << paused << true;
+            QTest::newRow(qPrintable("a letter typed into Text1" + when))
+                << "typing" << paused << false;
+            QTest::newRow(qPrintable("right click on the plot" + when))
+                << "rightclick" << paused << false;
+            QTest::newRow(qPrintable("resized" + when)) << "resize" << paused << false;
+            QTest::newRow(qPrintable("hidden" + when)) << "hide" << paused << false;
+            QTest::newRow(qPrintable("minimised" + when)) << "minimise" << paused << false;
+            QTest::newRow(qPrintable("another window activated" + when))
+                << "otherwindow" << paused << false;
+        }
+    }
+    void stops() {
+        QFETCH(QString, how);
+        QFETCH(bool, paused);
+        QFETCH(bool, drawsASet);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        const Snapshot before = Snapshot::of(flow);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        for (int step = 0; step < 40; ++step) {
+            player.advance();
+        }
+        if (paused) {
+            QTest::keyClick(&plot, Qt::Key_Space);
+            QVERIFY(player.isPaused());
+        }
+        QVERIFY(player.isPlaying());
+        QWidget other;
+
+        if (how == "escape") {
+            QTest::keyClick(&plot, Qt::Key_Escape);
+        } else if (how == "command5") {
+            QTest::mouseClick(plot.Command5, Qt::LeftButton);
+        } else if (how == "typing") {
+            plot.Text1->setFocus();
+            QTest::keyClick(plot.Text1, Qt::Key_End);
+            QVERIFY(!player.isPlaying());
+            QTest::keyClick(&plot, Qt::Key_F5);
+            QVERIFY(player.isPlaying());
+            QTest::keyClick(plot.Text1, Qt::Key_X);
+        } else if (how == "rightclick") {
+            QTest::mouseClick(&plot.canvas(), Qt::RightButton, {}, QPoint(900, 700));
+        } else if (how == "resize") {
+            plot.resize(plot.size() - QSize(100, 80));
+        } else if (how == "hide") {
+            plot.hide();
+        } else if (how == "minimise") {
+            plot.showMinimized();
+        } else if (how == "otherwindow") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.overlay().isVisible());
+
+        const Snapshot after = Snapshot::of(flow);
+        if (drawsASet) {
+            // The click went on to draw a set, exactly one, in the next colour.
+            QCOMPARE(after.miocolor, static_cast<curves::PaletteIndex>(before.miocolor + 1));
+            QVERIFY(after.canvas != before.canvas);
+        } else {
+            QVERIFY(after.canvas == before.canvas);
+            QCOMPARE(after.miocolor, before.miocolor);
+            QVERIFY(after.members == before.members);
+        }
+        if (how == "escape") {
+            QVERIFY(after.screen == before.screen);
+        }
+        if (how == "typing") {
+            QCOMPARE(plot.Text1->text(), QStringLiteral("0x"));
+        } else {
+            QCOMPARE(after.texts, before.texts);
+        }
+        QCOMPARE(flow.ends, 0);
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    void hiddenOrMinimisedWindowDoesNotPlay() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.hide();
+        plot.MostraCostruzione->trigger();
+        QVERIFY(!plot.player().isPlaying());
+        QVERIFY(!plot.player().overlay().isVisible());
+
+        plot.showMinimized();
+        QTest::qWait(20);
+        plot.MostraCostruzione->trigger();
+        QVERIFY(!plot.player().isPlaying());
+    }
+
+    // The set is played as it was drawn, whatever the boxes say later; steps the field cut short
+    // are skipped without a message.
+    void playsTheSetAsDrawn() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        // AB from (250, 0): its far part leaves the field, and those steps are cut short.
+        plot.Text3->setText(QStringLiteral("250"));
+        plot.Command5_Click();
+        plot.Text3->setText(QStringLiteral("0"));
+        plot.Text1->setText(QStringLiteral("7"));
+        const Snapshot before = Snapshot::of(flow);
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        for (int step = 1; step < 181; ++step) {
+            player.advance();
+        }
+        const std::vector<QRectF> trail = player.overlay().trail();
+        player.advance();
+        QVERIFY(!player.isPlaying());
+        QVERIFY2(trail.size() > 20 && trail.size() < 181,
+                 qPrintable(QString::number(trail.size())));
+        expectOnTheCurve(before.canvas, trail);
+        QVERIFY(messages.texts.isEmpty());
+        QVERIFY(Snapshot::of(flow).canvas == before.canvas);
+        QCOMPARE(plot.Text1->text(), QStringLiteral("7"));
+    }
+
+    // A frame asks Qt to repaint the parts that moved and the new dot, not the window.
+    void aFrameRepaintsWhatMoved() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        long long largest = 0;
+        for (int step = 1; step < 181; ++step) {
+            player.advance();
+            long long area = 0;
+            for (const QRect& rect : player.overlay().lastDamage()) {
+                area += static_cast<long long>(rect.width()) * rect.height();
+            }
+            largest = std::max(largest, area);
+            // With no increments the segments stand still: only the chord and points move.
+            const QRect oa = QRectF(player.overlay().rect()).toAlignedRect();
+            QVERIFY(player.overlay().lastDamage().boundingRect() != oa);
+        }
+        const long long window = static_cast<long long>(plot.width()) * plot.height();
+        QVERIFY2(largest * 10 < window,
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(largest).arg(window)));
+        player.stop();
+    }
+
+    // The moving parts stand out from every set colour: far from its dots, its chords, the black
+    // curve and the window colour.
+    void movingColourStandsOut() {
+        for (curves::PaletteIndex set = 1; set <= 14; ++set) {
+            const curves::PaletteIndex moving = engine::ConstructionPlayer::movingColour(set);
+            const QColor colour(engine::paletteColour(moving));
+            for (const QColor other :
+                 {QColor(engine::paletteColour(set)),
+                  QColor(engine::paletteColour(static_cast<curves::PaletteIndex>(set + 1))),
+                  QColor(engine::paletteColour(curves::kForeground)), engine::windowColour()}) {
+                const int dr = colour.red() - other.red();
+                const int dg = colour.green() - other.green();
+                const int db = colour.blue() - other.blue();
+                QVERIFY2(dr * dr + dg * dg + db * db >= 220 * 220,
+                         qPrintable(QStringLiteral("set %1: colour %2 too near %3")
+                                        .arg(set)
+                                        .arg(moving)
+                                        .arg(other.name())));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(ConstructionPlayerTest)
+#include "construction_player_test.moc"
