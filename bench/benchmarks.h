@@ -6,5 +6,6 @@ namespace bench {
 void registerDrawingBenchmarks();
 void registerRepaintBenchmarks();
 void registerEnduranceBenchmark(int curveSets);
+void registerAnimationBenchmarks();
 
 } // namespace bench

@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     }
     bench::registerDrawingBenchmarks();
     bench::registerRepaintBenchmarks();
+    bench::registerAnimationBenchmarks();
     bench::registerEnduranceBenchmark(curveSets);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -21,7 +21,7 @@ namespace {
 // the moving points. Thicker than the set's own lines and dots, so they read as on top of it.
 constexpr double kLinePen = 2.0;
 constexpr double kPointDiameter = 7.0;
-// Room around a part for its pen and the antialiased edge.
+// Room around a part for its pen and the rounding of its ends.
 constexpr double kLineMargin = kLinePen / 2.0 + 2.0;
 constexpr double kPointMargin = kPointDiameter / 2.0 + 2.0;
 // The diameter of the set's curve dots, which the played ones cover.
@@ -113,7 +113,7 @@ void ConstructionOverlay::showStep(const MovingParts& parts, const QRectF& dot) 
 void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor colour(colour_);
-    const QRect area = event->rect();
+    const QRegion& area = event->region();
     for (const QRectF& dot : trail_) {
         if (area.intersects(dot.toAlignedRect())) {
             painter.fillRect(dot, colour);
@@ -122,17 +122,20 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     if (!parts_) {
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Not antialiased, like the canvas's own lines: crisp at these widths, and a frame costs
+    // half as much. Parts that the repaint does not reach are not drawn at all.
     painter.setPen(QPen(colour, kLinePen, Qt::SolidLine, Qt::RoundCap));
     for (const std::optional<QLineF>& line : parts_->lines) {
-        if (line) {
+        if (line && area.intersects(bounds(*line))) {
             painter.drawLine(*line);
         }
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     for (const QPointF& point : parts_->points) {
-        painter.drawEllipse(point, kPointDiameter / 2.0, kPointDiameter / 2.0);
+        if (area.intersects(bounds(point))) {
+            painter.drawEllipse(point, kPointDiameter / 2.0, kPointDiameter / 2.0);
+        }
     }
 }
 

@@ -1,0 +1,127 @@
+// A frame of the construction played over the plot: what it repaints and what that costs beside
+// a repaint of the whole window, and the time of every frame of a whole play.
+#include "bench/benchmarks.h"
+#include "bench/fixtures.h"
+#include "bench/summary.h"
+
+#include "engine/construction_player.h"
+#include "windows/form4.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+// What a frame may take to keep up with a 60 Hz screen.
+constexpr double kFrameBudgetUs = 16000.0;
+// The frames are stepped here, not by the player's timer.
+constexpr int kNever = 3600 * 1000;
+
+std::string sizeName(QSize size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// The player of the plot window, playing its most recent set from the first step.
+engine::ConstructionPlayer& startPlay(windows::Form4& form) {
+    engine::ConstructionPlayer& player = form.player();
+    player.setStepInterval(kNever);
+    form.MostraCostruzione->trigger();
+    settle(form);
+    return player;
+}
+
+// One frame: the next step shown and the repaint it asks for, until it has been painted.
+void animationFrame(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    engine::ConstructionPlayer& player = startPlay(form);
+    PaintWatch watch(form);
+    long long painted = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (player.nextStep() >= 181 || !player.isPlaying()) {
+            state.PauseTiming();
+            player.stop();
+            startPlay(form);
+            state.ResumeTiming();
+        }
+        watch.reset();
+        player.advance();
+        watch.waitForPaint();
+        state.PauseTiming();
+        painted += area(watch.painted());
+        ++frames;
+        state.ResumeTiming();
+    }
+    player.stop();
+    settle(form);
+    state.counters["painted_px"] =
+        frames > 0 ? static_cast<double>(painted) / static_cast<double>(frames) : 0.0;
+    state.counters["window_px"] = static_cast<double>(form.width()) * form.height();
+}
+
+// Every frame of a whole play, each from the step to its repaint, the first (the overlay shown)
+// and the last (the overlay gone, the window repainted whole) included; the slowest one counts.
+void wholePlay(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    engine::ConstructionPlayer& player = form.player();
+    player.setStepInterval(kNever);
+    settle(form);
+    double worstUs = 0.0;
+    PaintWatch watch(form);
+    const auto frame = [&](auto&& show) {
+        QElapsedTimer clock;
+        clock.start();
+        watch.reset();
+        show();
+        watch.waitForPaint();
+        worstUs = std::max(worstUs, static_cast<double>(clock.nsecsElapsed()) / 1e3);
+    };
+    for (auto _ : state) {
+        frame([&form] { form.MostraCostruzione->trigger(); });
+        while (player.isPlaying()) {
+            frame([&player] { player.advance(); });
+        }
+    }
+    state.counters["worst_frame_us"] = worstUs;
+    state.counters["budget_us"] = kFrameBudgetUs;
+}
+
+} // namespace
+
+void registerAnimationBenchmarks() {
+    for (const QSize size : kSizes) {
+        const std::string frame = "animation/frame/" + sizeName(size);
+        const std::string play = "animation/whole_play/" + sizeName(size);
+        const std::string whole = "repaint/whole_window/" + sizeName(size);
+        benchmark::RegisterBenchmark(frame.c_str(), animationFrame, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(play.c_str(), wholePlay, size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        summaryRows().push_back(
+            {"animation frame " + sizeName(size) + " / repaint of the whole window",
+             {frame, ""},
+             {whole, ""},
+             "us",
+             0.2});
+        summaryRows().push_back(
+            {"area repainted by an animation frame " + sizeName(size) + " / whole window",
+             {frame, "painted_px"},
+             {frame, "window_px"},
+             "px",
+             0.0});
+        summaryRows().push_back({"slowest frame of a whole play " + sizeName(size) + " / 16 ms",
+                                 {play, "worst_frame_us"},
+                                 {play, "budget_us"},
+                                 "us",
+                                 1.0});
+    }
+}
+
+} // namespace bench
