@@ -549,12 +549,86 @@ def scenario_typed_bad_input(m, locale_name):
     m.expect_exit()
 
 
+def plot_outside_controls(m, shot=None):
+    """The plot window's client pixels with the controls that lie on it blanked out."""
+    left, top, width, height = m.client("Form4")
+    shot = shot or m.s.screenshot()
+    masks = layout.top_level_places(layout.FORM4, (left, top))
+    rows = []
+    for y in range(top, top + height):
+        row = bytearray(shot.row(y, left, left + width))
+        for place in masks:
+            if place.top <= y < place.bottom:
+                x0 = max(place.left, left) - left
+                x1 = min(place.right, left + width) - left
+                row[x0 * 3 : x1 * 3] = bytes((x1 - x0) * 3)
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def scenario_construction(m, locale_name):
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
+    before = plot_outside_controls(m)
+
+    m.s.key("F5")
+    first = wait_for(lambda: (lambda p: p if p != before else None)(plot_outside_controls(m)), 3,
+                     "the construction to show over the plot after F5")
+    wait_for(lambda: plot_outside_controls(m) not in (before, first), 3,
+             "the construction to move on")
+    say("F5 plays the construction over the plot, and it moves")
+
+    m.s.key("space")
+    time.sleep(0.3)
+    held = plot_outside_controls(m)
+    time.sleep(0.6)
+    check(plot_outside_controls(m) == held, "the construction moved while paused")
+    check(held != before, "the paused construction is not shown")
+    m.s.assert_alive()
+    say("Space pauses it with the construction standing (and does not press the focused ESCI)")
+
+    m.s.key("space")
+    wait_for(lambda: plot_outside_controls(m) != held, 3, "the construction to move on after Space")
+    say("Space again resumes it")
+
+    m.s.key("Escape")
+    wait_for(lambda: plot_outside_controls(m) == before, 3,
+             "the plot to show exactly what it showed before the construction, after Escape")
+    time.sleep(0.6)
+    check(plot_outside_controls(m) == before, "the plot changed after the construction stopped")
+    m.expect_no_message()
+    say("Escape stops it: the plot's pixels are those from before, no message")
+
+    started = time.monotonic()
+    m.s.key("F5")
+    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
+    wait_for(lambda: plot_outside_controls(m) == before, 12,
+             "the construction to end by itself and leave the plot as it was", interval=0.2)
+    took = time.monotonic() - started
+    check(4.5 < took < 9.0, f"the whole construction took {took:.1f} s")
+    m.expect_no_message()
+    say(f"played to its end it goes by itself after {took:.1f} s, the plot as before")
+
+    m.s.key("F5")
+    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+    m.expect_plot(plot, settle=0.5, what="the set drawn by TRACCIA LE CURVE during the construction")
+    say("TRACCIA LE CURVE during the construction stops it and draws the next set as usual")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
     "locale_it": (scenario_locale, "it_IT.UTF-8"),
     "locale_en": (scenario_locale, "en_US.UTF-8"),
     "typed_bad_input": (scenario_typed_bad_input, "it_IT.UTF-8"),
+    "construction": (scenario_construction, "it_IT.UTF-8"),
 }
 
 
