@@ -73,6 +73,7 @@ void wholePlay(benchmark::State& state, QSize size) {
     player.setStepInterval(kNever);
     settle(form);
     double worstUs = 0.0;
+    double worstStepUs = 0.0; // of the frames that neither show nor remove the overlay
     PaintWatch watch(form);
     const auto frame = [&](auto&& show) {
         QElapsedTimer clock;
@@ -80,15 +81,21 @@ void wholePlay(benchmark::State& state, QSize size) {
         watch.reset();
         show();
         watch.waitForPaint();
-        worstUs = std::max(worstUs, static_cast<double>(clock.nsecsElapsed()) / 1e3);
+        return static_cast<double>(clock.nsecsElapsed()) / 1e3;
     };
     for (auto _ : state) {
-        frame([&form] { form.MostraCostruzione->trigger(); });
+        worstUs = std::max(worstUs, frame([&form] { form.MostraCostruzione->trigger(); }));
         while (player.isPlaying()) {
-            frame([&player] { player.advance(); });
+            const bool last = player.nextStep() >= 181;
+            const double us = frame([&player] { player.advance(); });
+            worstUs = std::max(worstUs, us);
+            if (!last) {
+                worstStepUs = std::max(worstStepUs, us);
+            }
         }
     }
     state.counters["worst_frame_us"] = worstUs;
+    state.counters["worst_step_frame_us"] = worstStepUs;
     state.counters["budget_us"] = kFrameBudgetUs;
 }
 
@@ -121,6 +128,12 @@ void registerAnimationBenchmarks() {
                                  {play, "budget_us"},
                                  "us",
                                  1.0});
+        summaryRows().push_back(
+            {"slowest frame of a whole play but the first and last " + sizeName(size) + " / 16 ms",
+             {play, "worst_step_frame_us"},
+             {play, "budget_us"},
+             "us",
+             1.0});
     }
 }
 
