@@ -6,6 +6,7 @@
 #include "engine/palette.h"
 #include "engine/toolkit.h"
 #include "fixture.h"
+#include "windows/form3.h"
 #include "windows/form4.h"
 
 #include <QSignalSpy>
@@ -212,7 +213,9 @@ private slots:
             QTest::newRow(qPrintable("resized" + when)) << "resize" << paused << false;
             QTest::newRow(qPrintable("hidden" + when)) << "hide" << paused << false;
             QTest::newRow(qPrintable("minimised" + when)) << "minimise" << paused << false;
-            QTest::newRow(qPrintable("another window activated" + when))
+            QTest::newRow(qPrintable("the entry window brought to the front" + when))
+                << "form3" << paused << false;
+            QTest::newRow(qPrintable("another program's window activated" + when))
                 << "otherwindow" << paused << false;
         }
     }
@@ -256,6 +259,13 @@ private slots:
             plot.hide();
         } else if (how == "minimise") {
             plot.showMinimized();
+        } else if (how == "form3") {
+            // As a click on it would: the window flow runs its Activate.
+            engine::Form& entry = flow.form3();
+            entry.show();
+            entry.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&entry));
+            QCOMPARE(flow.lastActive(), &entry);
         } else if (how == "otherwindow") {
             other.show();
             other.activateWindow();
