@@ -28,7 +28,8 @@ check_tree() {
     local prefix="$1"
     local path
     for path in bin/morventa share/applications/$app_id.desktop \
-        share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml; do
+        share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
+        share/man/man1/morventa.1.gz share/doc/morventa/changelog.gz share/doc/morventa/copyright; do
         [ -f "$prefix/$path" ] || fail "missing $path under $prefix"
     done
     [ -x "$prefix/bin/morventa" ] || fail "bin/morventa is not executable"
@@ -81,8 +82,16 @@ case "$depends" in
 esac
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package names no maintainer"
 
+echo "-- lintian"
+# No error and no warning; the tags it would report are printed above the failure.
+lintian --fail-on error,warning "$deb" || fail "lintian found the above in $(basename "$deb")"
+
 echo "-- the package unpacked into a scratch root"
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked/usr"
+changelog_version="$(zcat "$scratch/unpacked/usr/share/doc/morventa/changelog.gz" |
+    sed -n '1s/^morventa (\([^)]*\)).*/\1/p')"
+[ "$changelog_version" = "$(dpkg-deb --field "$deb" Version)" ] ||
+    fail "the changelog's latest entry is $changelog_version, the package $(dpkg-deb --field "$deb" Version)"
 check_starts "$scratch/unpacked/usr"
-echo "-- $(basename "$deb"): installed, validated and started"
+echo "-- $(basename "$deb"): installed, validated, clean under lintian and started"

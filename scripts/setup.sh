@@ -16,7 +16,7 @@ run_packages=(cmake make g++ qt6-base-dev fonts-liberation)
 # a real X server with a window manager, tools to drive it from outside, and the locales.
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
-    python3-pyatspi desktop-file-utils appstream dpkg-dev file)
+    python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

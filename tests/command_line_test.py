@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""The program's command line, with no display: what each option prints on which stream, and the
+exit status.
+
+    command_line_test.py PROGRAM VERSION
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+program, version = sys.argv[1], sys.argv[2]
+
+USAGE = """Uso: morventa [opzione]
+
+Mostra come nasce una curva da due segmenti. Senza opzioni apre la
+finestra iniziale.
+
+Opzioni:
+  -h, --help     mostra questo aiuto ed esce
+  -v, --version  mostra il nome e la versione ed esce
+
+Valgono anche le opzioni comuni dei programmi Qt, come -style.
+"""
+VERSION = f"MORVENTA {version}\n"
+HINT = "Per l'elenco delle opzioni: morventa --help\n"
+
+
+def error(text):
+    return f"morventa: {text}\n{HINT}"
+
+
+# Arguments, standard output, standard error, exit status.
+CASES = [
+    (["--version"], VERSION, "", 0),
+    (["-v"], VERSION, "", 0),
+    (["--help"], USAGE, "", 0),
+    (["-h"], USAGE, "", 0),
+    # Help comes first when both are asked for.
+    (["--version", "--help"], USAGE, "", 0),
+    # Qt's own options are accepted next to ours.
+    (["-style", "fusion", "--version"], VERSION, "", 0),
+    (["--version", "-platform=offscreen", "-reverse"], VERSION, "", 0),
+    (["--bogus"], "", error("opzione sconosciuta: --bogus"), 2),
+    (["-x"], "", error("opzione sconosciuta: -x"), 2),
+    (["--colore=rosso"], "", error("opzione sconosciuta: --colore"), 2),
+    # Single-dash words are whole options, not runs of letters.
+    (["-hv"], "", error("opzione sconosciuta: -hv"), 2),
+    # A wrong option wins over help: nothing is printed on standard output.
+    (["--help", "--bogus"], "", error("opzione sconosciuta: --bogus"), 2),
+    (["dati.txt"], "", error("argomento inatteso: dati.txt"), 2),
+    (["--", "-h"], "", error("argomento inatteso: -h"), 2),
+    (["-platform"], "", error("riga di comando non valida (Missing value after '-platform'.)"), 2),
+]
+
+# No display of any kind: the options above must not need one.
+env = {k: v for k, v in os.environ.items()
+       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+failures = []
+for arguments, stdout, stderr, status in CASES:
+    result = subprocess.run([program, *arguments], env=env, capture_output=True, text=True,
+                            timeout=60)
+    seen = (result.stdout, result.stderr, result.returncode)
+    if seen != (stdout, stderr, status):
+        failures.append(f"{arguments}: expected {(stdout, stderr, status)!r}, got {seen!r}")
+    else:
+        print(f"ok - {arguments}: status {status}")
+
+# With only Qt's options the program starts as it does without any: still running a moment later
+# (here on the offscreen platform, given as an option), having printed nothing.
+starting = subprocess.Popen([program, "-platform", "offscreen"], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+time.sleep(2)
+running = starting.poll() is None
+starting.terminate()
+stdout, _ = starting.communicate(timeout=60)
+if not running or stdout:
+    failures.append(f"-platform offscreen: running {running}, standard output {stdout!r}")
+else:
+    print("ok - ['-platform', 'offscreen']: the program starts")
+
+for failure in failures:
+    print("FAIL -", failure)
+sys.exit(1 if failures else 0)
