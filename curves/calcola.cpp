@@ -47,6 +47,55 @@ void setUpPlot(PlotMembers& m, double Incr, Canvas& canvas) {
     canvas.line(0.0f, m.CY, canvas.scaleWidth(), m.CY, kForeground);
 }
 
+void takeSegments(PlotMembers& m, double VALa, double VALb, double VALc, double VALd) {
+    const double p1 = static_cast<double>(m.P1);
+    m.OA = VALa;
+    m.BETA1 = p1 * VALb;
+    m.AB = VALc;
+    m.BETA2 = p1 * VALd;
+}
+
+StepPoints constructStep(const PlotMembers& m, int step) {
+    const double p1 = static_cast<double>(m.P1);
+    StepPoints p;
+    p.theta = step * 0.5;
+    p.s = std::sin(p1 * p.theta);
+
+    double f1 = 1.0;
+    if (m.V1e != 0.0) {
+        // Rounded half to even, as the sweep relies on it (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
+        p.A2 = std::nearbyint(m.V1e * p.theta);
+        // The product is single; its sine is taken in double, not by the float overload.
+        const float angle = m.P1 * toSingle(p.A2);
+        f1 = std::sin(static_cast<double>(angle));
+    }
+    p.A = {m.OA * std::cos(f1 * m.BETA1), m.OA * std::sin(f1 * m.BETA1)};
+    p.onOA = {p.s * m.OA * std::cos(f1 * m.BETA1), p.s * m.OA * std::sin(f1 * m.BETA1)};
+    p.onOAInside = !outside(p.onOA.x, m.CX) && !outside(p.onOA.y, m.CY);
+
+    double f2 = 1.0;
+    if (m.V2e != 0.0) {
+        f2 = std::sin(p1 * (m.V2e * p.theta));
+    }
+    p.start = {m.PX, m.PY};
+    if (m.PX == 0.0 && m.PY == 0.0) {
+        // The end A of the unswung OA: the start point does not follow the swing.
+        p.start = {m.OA * std::cos(m.BETA1), m.OA * std::sin(m.BETA1)};
+    }
+    p.B = {p.start.x + m.AB * std::cos(f2 * m.BETA2), p.start.y + m.AB * std::sin(f2 * m.BETA2)};
+    p.onAB = {p.start.x + p.s * m.AB * std::cos(f2 * m.BETA2),
+              p.start.y + p.s * m.AB * std::sin(f2 * m.BETA2)};
+    p.onABInside = !outside(p.onAB.x, m.CX) && !outside(p.onAB.y, m.CY);
+
+    p.second = {p.onOA.x + p.s * (p.onAB.x - p.onOA.x), p.onOA.y + p.s * (p.onAB.y - p.onOA.y)};
+    if (outside(p.second.x, m.CX)) {
+        p.secondTest = FieldTest::OutsideX;
+    } else if (outside(p.second.y, m.CY)) {
+        p.secondTest = FieldTest::OutsideY;
+    }
+    return p;
+}
+
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
     const SegmentValue a = host.VALa();
     const SegmentValue b = host.VALb();
@@ -58,11 +107,7 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
     }
 
     host.setMiocolor(static_cast<PaletteIndex>(host.Miocolor() + 1));
-    const double p1 = static_cast<double>(m.P1);
-    m.OA = *a;
-    m.BETA1 = p1 * *b;
-    m.AB = *c;
-    m.BETA2 = p1 * *d;
+    takeSegments(m, *a, *b, *c, *d);
 
     // Starting at 0 behaves as the empty counter does: unequal to 4, and 1 once raised.
     int K = 0;
@@ -71,44 +116,25 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
 
     // theta = 0, 0.5, ..., 90 counted on an integer so the steps are exact.
     for (int step = 0; step <= 180; ++step) {
-        const double theta = step * 0.5;
-        const double s = std::sin(p1 * theta);
+        m.V1e = host.LeggiText1();
+        m.V2e = host.LeggiText2();
+        m.PX = host.LeggiText3();
+        m.PY = host.LeggiText4();
 
-        host.LeggiText1();
-        host.LeggiText2();
-        host.LeggiText3();
-        host.LeggiText4();
-
-        double f1 = 1.0;
+        const StepPoints p = constructStep(m, step);
         if (m.V1e != 0.0) {
-            // Rounded half to even, as the sweep relies on it (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
-            m.A2 = std::nearbyint(m.V1e * theta);
-            // The product is single; its sine is taken in double, not by the float overload.
-            const float angle = m.P1 * toSingle(m.A2);
-            f1 = std::sin(static_cast<double>(angle));
+            m.A2 = p.A2;
         }
-        m.X1 = s * m.OA * std::cos(f1 * m.BETA1);
-        m.Y1 = s * m.OA * std::sin(f1 * m.BETA1);
+        m.X1 = p.onOA.x;
+        m.Y1 = p.onOA.y;
 
-        if (!outside(m.X1, m.CX) && !outside(m.Y1, m.CY)) {
+        if (p.onOAInside) {
             canvas.setPenWidth(3);
             canvas.dot(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), host.Miocolor());
 
-            double f2 = 1.0;
-            if (m.V2e != 0.0) {
-                f2 = std::sin(p1 * (m.V2e * theta));
-            }
-            double sx = m.PX;
-            double sy = m.PY;
-            if (m.PX == 0.0 && m.PY == 0.0) {
-                // The end A of the unswung OA: the start point does not follow the swing.
-                sx = m.OA * std::cos(m.BETA1);
-                sy = m.OA * std::sin(m.BETA1);
-            }
-            m.X2 = sx + s * m.AB * std::cos(f2 * m.BETA2);
-            m.Y2 = sy + s * m.AB * std::sin(f2 * m.BETA2);
-
-            if (!outside(m.X2, m.CX) && !outside(m.Y2, m.CY)) {
+            m.X2 = p.onAB.x;
+            m.Y2 = p.onAB.y;
+            if (p.onABInside) {
                 canvas.dot(toCanvas(CX + m.X2), toCanvas(CY - m.Y2), host.Miocolor());
                 if (host.chordsWanted()) {
                     if (K == 4) {
@@ -121,11 +147,11 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
                         ++K;
                     }
                 }
-                m.XE = m.X1 + s * (m.X2 - m.X1);
-                m.YE = m.Y1 + s * (m.Y2 - m.Y1);
-                if (outside(m.XE, m.CX)) {
+                m.XE = p.second.x;
+                m.YE = p.second.y;
+                if (p.secondTest == FieldTest::OutsideX) {
                     host.message("fuori campo XE");
-                } else if (outside(m.YE, m.CY)) {
+                } else if (p.secondTest == FieldTest::OutsideY) {
                     host.message("fuori campo YE");
                 } else {
                     canvas.setPenWidth(3);

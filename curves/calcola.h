@@ -50,11 +50,12 @@ public:
     virtual PaletteIndex Miocolor() const = 0;
     virtual void setMiocolor(PaletteIndex value) = 0;
 
-    // Refresh V1e, V2e, PX and PY from the plot inputs; each may report and repair its box.
-    virtual void LeggiText1() = 0;
-    virtual void LeggiText2() = 0;
-    virtual void LeggiText3() = 0;
-    virtual void LeggiText4() = 0;
+    // The plot inputs V1e, V2e, PX and PY, read afresh from their boxes; each may report and
+    // repair its box, and then gives what the box holds.
+    virtual double LeggiText1() = 0;
+    virtual double LeggiText2() = 0;
+    virtual double LeggiText3() = 0;
+    virtual double LeggiText4() = 0;
 
     // True only while the run was started by the chords button.
     virtual bool chordsWanted() const = 0;
@@ -69,6 +70,39 @@ inline constexpr float kPlotScaleWidth = 600.0f;
 // The plot's set-up at each activation: P1, a scale kPlotScaleWidth wide and Incr times as high,
 // the origin CX, CY (10 units right of the centre) and the two axes through it, pen 2.
 void setUpPlot(PlotMembers& m, double Incr, Canvas& canvas);
+
+// A point of the construction in model coordinates: origin O, y upward.
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// How the second-level point fared against the field box: the x test comes first.
+enum class FieldTest { Inside, OutsideX, OutsideY };
+
+// Everything one step of the sweep constructs, whether or not it is drawn.
+struct StepPoints {
+    double theta = 0.0;      // degrees, 0 ... 90
+    double s = 0.0;          // sin theta: the fraction of each segment and of the chord
+    double A2 = 0.0;         // V1e * theta rounded; meaningful only when V1e is not 0
+    Point A;                 // the end of OA as swung at this step
+    Point start;             // where AB starts: (PX, PY), or the end of the unswung OA for (0, 0)
+    Point B;                 // the end of AB as swung at this step
+    Point onOA;              // the first-level points (X1, Y1)
+    Point onAB;              // and (X2, Y2)
+    Point second;            // the second-level point (XE, YE) on the chord between them
+    bool onOAInside = false; // drawn; the rest of the step is drawn only when this holds
+    bool onABInside = false; // drawn (when onOAInside); the chord and second level need it
+    FieldTest secondTest = FieldTest::Inside;
+};
+
+// Takes the segment values in as CALCOLA does: OA, AB and the angles BETA1, BETA2 in radians.
+void takeSegments(PlotMembers& m, double VALa, double VALb, double VALc, double VALd);
+
+// One step (0 ... 180, theta = step / 2) of the curve set for the members as CALCOLA holds them
+// at that step: P1, CX, CY, the segments taken in and the plot inputs as read for the step.
+// CALCOLA draws from exactly these values.
+StepPoints constructStep(const PlotMembers& m, int step);
 
 // Draws one curve set: both first-level paths, every fifth chord on request and the
 // second-level curve.

@@ -87,7 +87,7 @@ private:
 // The windows around the construction, answering from the fuzzer's data.
 class ScriptedHost : public curves::PlotHost {
 public:
-    ScriptedHost(FuzzedDataProvider& data, curves::PlotMembers& m) : data_(data), m_(m) {
+    explicit ScriptedHost(FuzzedDataProvider& data) : data_(data) {
         for (curves::SegmentValue& value : values_) {
             // Mostly a number; now and then the empty value a failed check leaves.
             if (data_.ConsumeIntegralInRange(0, 15) != 0) {
@@ -110,10 +110,10 @@ public:
     curves::SegmentValue VALd() const override { return values_[3]; }
     curves::PaletteIndex Miocolor() const override { return miocolor_; }
     void setMiocolor(curves::PaletteIndex value) override { miocolor_ = value; }
-    void LeggiText1() override { m_.V1e = read(0); }
-    void LeggiText2() override { m_.V2e = read(1); }
-    void LeggiText3() override { m_.PX = read(2); }
-    void LeggiText4() override { m_.PY = read(3); }
+    double LeggiText1() override { return read(0); }
+    double LeggiText2() override { return read(1); }
+    double LeggiText3() override { return read(2); }
+    double LeggiText4() override { return read(3); }
     bool chordsWanted() const override { return chords_; }
     void message(const std::string& text) override {
         fuzz::require(text == "fuori campo XE" || text == "fuori campo YE", "unknown message");
@@ -128,7 +128,6 @@ private:
     double read(int index) { return varying_ ? fuzz::anyDouble(data_) : inputs_[index]; }
 
     FuzzedDataProvider& data_;
-    curves::PlotMembers& m_;
     curves::SegmentValue values_[4];
     curves::PaletteIndex miocolor_ = 0;
     bool chords_ = false;
@@ -150,7 +149,7 @@ void fuzzCurveSet(FuzzedDataProvider& data) {
     m.P1 = curves::kP1;
     m.CX = fuzz::anyFloat(data);
     m.CY = fuzz::anyFloat(data);
-    ScriptedHost host(data, m);
+    ScriptedHost host(data);
     const curves::PaletteIndex before = host.Miocolor();
     CheckingCanvas canvas;
     canvas.setField(m.CX, m.CY);

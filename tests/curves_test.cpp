@@ -110,10 +110,10 @@ public:
     SegmentValue VALd() const override { return d; }
     PaletteIndex Miocolor() const override { return colour; }
     void setMiocolor(PaletteIndex value) override { colour = value; }
-    void LeggiText1() override { read(1); }
-    void LeggiText2() override { read(2); }
-    void LeggiText3() override { read(3); }
-    void LeggiText4() override { read(4); }
+    double LeggiText1() override { return read(1, inputs.V1e); }
+    double LeggiText2() override { return read(2, inputs.V2e); }
+    double LeggiText3() override { return read(3, inputs.PX); }
+    double LeggiText4() override { return read(4, inputs.PY); }
     bool chordsWanted() const override { return chords; }
     void message(const std::string& text) override {
         Event e;
@@ -129,13 +129,20 @@ public:
     SegmentValue d = -27.0;
     PaletteIndex colour = 0;
     bool chords = false;
-    // Runs inside LeggiText<which> at sweep step `step`.
+    // What the four input boxes hold: V1e, V2e, PX, PY.
+    struct {
+        double V1e = 0.0;
+        double V2e = 0.0;
+        double PX = 0.0;
+        double PY = 0.0;
+    } inputs;
+    // Runs inside LeggiText<which> at sweep step `step`, before it answers.
     std::function<void(int step, int which)> script;
     // Runs at the start of each step's first refresh, before anything of the step.
     std::function<void()> onStep;
 
 private:
-    void read(int which) {
+    double read(int which, const double& input) {
         if (which == 1) {
             if (onStep) {
                 onStep();
@@ -150,6 +157,7 @@ private:
         if (script) {
             script(step_, which);
         }
+        return input;
     }
 
     std::vector<Event>& log_;
@@ -381,7 +389,7 @@ TEST_P(A2Rounding, HalvesGoToTheEvenNeighbourAndTheProductIsSingle) {
     Plot run;
     run.host.script = [&](int, int which) {
         if (which == 1) {
-            run.m.V1e = c.V1e;
+            run.host.inputs.V1e = c.V1e;
         }
     };
     run();
@@ -415,7 +423,7 @@ TEST(Curves, ATinyOAIncrementLaysTheWholeOAPathOnTheXAxisButOnlyZeroLeavesItAtBe
     Plot tiny;
     tiny.host.script = [&](int, int which) {
         if (which == 1) {
-            tiny.m.V1e = 0.005;
+            tiny.host.inputs.V1e = 0.005;
         }
     };
     tiny();
@@ -435,7 +443,7 @@ TEST(Curves, ASmallABIncrementSwingsABSmoothlyWithoutRounding) {
     Plot run;
     run.host.script = [&](int, int which) {
         if (which == 2) {
-            run.m.V2e = 0.005;
+            run.host.inputs.V2e = 0.005;
         }
     };
     run();
@@ -455,7 +463,7 @@ TEST(Curves, TheStartPointDoesNotFollowTheSwingOfOA) {
     Plot run;
     run.host.script = [&](int, int which) {
         if (which == 1) {
-            run.m.V1e = 0.5;
+            run.host.inputs.V1e = 0.5;
         }
     };
     run();
@@ -483,9 +491,9 @@ TEST_P(StartPoint, OnlyBothZeroSelectTheEndOfOA) {
     Plot run;
     run.host.script = [&](int, int which) {
         if (which == 3) {
-            run.m.PX = c.PX;
+            run.host.inputs.PX = c.PX;
         } else if (which == 4) {
-            run.m.PY = c.PY;
+            run.host.inputs.PY = c.PY;
         }
     };
     run();
@@ -504,7 +512,7 @@ TEST(Curves, ThePlotInputsAreReadAgainAtEveryStep) {
     Plot run;
     run.host.script = [&](int s, int which) {
         if (which == 4) {
-            run.m.PY = s >= 100 ? 5.0 : 0.0;
+            run.host.inputs.PY = s >= 100 ? 5.0 : 0.0;
         }
     };
     run();
@@ -560,9 +568,9 @@ TEST_P(FieldEdge, APointOnTheEdgeIsDrawnAndOneBeyondIsCut) {
     run.host.a = 1.0;
     run.host.script = [&](int, int which) {
         if (which == 3) {
-            run.m.PX = c.PX;
+            run.host.inputs.PX = c.PX;
         } else if (which == 4) {
-            run.m.PY = c.PY;
+            run.host.inputs.PY = c.PY;
         }
     };
     run();
@@ -613,7 +621,7 @@ TEST(Curves, AnOAPointOutsideTheFieldEndsItsStepSilentlyAndDoesNotCountForChords
     run.host.chords = true;
     run.host.script = [&](int, int which) {
         if (which == 4) {
-            run.m.PY = 1.0;
+            run.host.inputs.PY = 1.0;
         }
     };
     run();
@@ -651,8 +659,8 @@ TEST(Curves, AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords)
     EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
 }
 
-// Why the message needs the field to change: over many random segments, increments, start
-// points and fields, no second-level point ever leaves a field that holds both first-level points.
+// Over many random segments, increments, start points and fields, no second-level point ever
+// leaves a field that holds both first-level points, so neither field message is ever shown.
 TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
     std::mt19937 random(20261222);
     std::uniform_real_distribution<double> length(0.0, 400.0);
@@ -674,10 +682,10 @@ TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
         const double px = i % 2 == 0 ? 0.0 : start(random);
         const double py = i % 2 == 0 ? 0.0 : start(random);
         run.host.script = [&](int, int) {
-            run.m.V1e = t1;
-            run.m.V2e = t2;
-            run.m.PX = px;
-            run.m.PY = py;
+            run.host.inputs.V1e = t1;
+            run.host.inputs.V2e = t2;
+            run.host.inputs.PX = px;
+            run.host.inputs.PY = py;
         };
         run();
         ASSERT_TRUE(run.all(Event::Message).empty()) << "case " << i;
@@ -688,86 +696,145 @@ TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
     EXPECT_GT(drawnSteps, 10000) << "the cases must reach the second level often";
 }
 
-// The second-level point lies on the chord between two points inside the field, so a run can
-// only reach its field test failing if the field changes within the step; the canvas narrows
-// it once the step's AB dot is down and the next step's first refresh restores it.
-struct NarrowCase {
+// The second-level point lies on the chord between two points inside the field, so a run never
+// reaches its messages (above); the step reports the field test all the same, x before y. OA 100
+// long along the x axis, AB of length 0 from (100, 50): at theta = 90 the second-level point is
+// (100, 50) but for the rounding of sin 90.
+struct SecondTestCase {
     const char* name;
-    bool narrowX;
-    bool narrowY;
-    const char* message;
+    float CX;
+    float CY;
+    bool onOAInside;
+    bool onABInside;
+    curves::FieldTest second;
 };
 
-class SecondLevelOutside : public testing::TestWithParam<NarrowCase> {};
+class SecondLevelFieldTest : public testing::TestWithParam<SecondTestCase> {};
 
-TEST_P(SecondLevelOutside, ShowsItsMessageAfterTheDotsAndTheChordAndKeepsCounting) {
-    const NarrowCase& c = GetParam();
-    Plot run;
-    run.host.chords = true;
-    auto narrowed = [](int s) { return s >= 3 && s <= 12; };
-    run.host.script = [&](int, int which) {
-        if (which == 1) {
-            run.m.CX = 310.0f;
-            run.m.CY = 153.0f;
-        }
-    };
-    int dotsThisStep = 0;
-    int stepSeen = -1;
-    run.canvas.afterDot = [&](const Event& e) {
-        if (e.step != stepSeen) {
-            stepSeen = e.step;
-            dotsThisStep = 0;
-        }
-        if (++dotsThisStep == 2 && narrowed(e.step)) {
-            if (c.narrowX) {
-                run.m.CX = 0.0f;
-            }
-            if (c.narrowY) {
-                run.m.CY = 0.0f;
-            }
-        }
-    };
-    run();
-    EXPECT_EQ(run.all(Event::Message).size(), 10u);
-    for (int s = 0; s < kSteps; ++s) {
-        SCOPED_TRACE("step " + std::to_string(s));
-        const StepDrawing d = run.at(s);
-        if (!narrowed(s)) {
-            EXPECT_EQ(d.dots.size(), 3u);
-            EXPECT_TRUE(d.messages.empty());
-            continue;
-        }
-        ASSERT_EQ(d.dots.size(), 2u);
-        ASSERT_EQ(d.messages.size(), 1u);
-        EXPECT_EQ(d.messages[0].text, c.message);
-    }
-    // The chord of step 10 (the fifth chord step among 5, 10) is drawn before the message.
-    const StepDrawing tenth = run.at(9);
-    ASSERT_EQ(tenth.lines.size(), 1u);
-    const std::vector<Event> lines = run.all(Event::Line);
-    ASSERT_EQ(lines.size(), 36u);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].step, static_cast<int>(5 * i + 4));
-    }
-    std::size_t chordAt = 0;
-    std::size_t messageAt = 0;
-    for (std::size_t i = 0; i < run.log.size(); ++i) {
-        if (run.log[i].step == 9 && run.log[i].kind == Event::Line) {
-            chordAt = i;
-        }
-        if (run.log[i].step == 9 && run.log[i].kind == Event::Message) {
-            messageAt = i;
-        }
-    }
-    EXPECT_LT(chordAt, messageAt);
+TEST_P(SecondLevelFieldTest, TriesXFirst) {
+    const SecondTestCase& c = GetParam();
+    PlotMembers m;
+    m.P1 = curves::kP1;
+    m.CX = c.CX;
+    m.CY = c.CY;
+    curves::takeSegments(m, 100.0, 0.0, 0.0, 0.0);
+    m.PX = 100.0;
+    m.PY = 50.0;
+    const curves::StepPoints p = curves::constructStep(m, 180);
+    EXPECT_EQ(p.onOAInside, c.onOAInside);
+    EXPECT_EQ(p.onABInside, c.onABInside);
+    EXPECT_EQ(p.secondTest, c.second);
+    EXPECT_NEAR(p.second.x, 100.0, kTolerance);
+    EXPECT_NEAR(p.second.y, 50.0, kTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Curves, SecondLevelOutside,
-                         testing::Values(NarrowCase{"X", true, false, "fuori campo XE"},
-                                         NarrowCase{"Y", false, true, "fuori campo YE"},
-                                         NarrowCase{"Both_reports_X_first", true, true,
-                                                    "fuori campo XE"}),
+INSTANTIATE_TEST_SUITE_P(Step, SecondLevelFieldTest,
+                         testing::Values(SecondTestCase{"Inside", 200.0f, 200.0f, true, true,
+                                                        curves::FieldTest::Inside},
+                                         SecondTestCase{"Outside_in_x", 50.0f, 200.0f, false, false,
+                                                        curves::FieldTest::OutsideX},
+                                         SecondTestCase{"Outside_in_y", 200.0f, 20.0f, true, false,
+                                                        curves::FieldTest::OutsideY},
+                                         SecondTestCase{"Outside_in_both_is_x", 50.0f, 20.0f, false,
+                                                        false, curves::FieldTest::OutsideX}),
                          RowName());
+
+// What a step constructs, as the step reports it, is exactly what CALCOLA draws: the same dots
+// at the same single-precision canvas points, and only those whose field tests passed. Random
+// segments, increments, start points and fields, with chords.
+TEST(Step, TheDrawnDotsAreThePointsOfTheirStep) {
+    std::mt19937 random(20261223);
+    std::uniform_real_distribution<double> length(0.0, 400.0);
+    std::uniform_real_distribution<double> angle(-360.0, 360.0);
+    std::uniform_real_distribution<double> increment(-3.0, 3.0);
+    std::uniform_real_distribution<double> start(-200.0, 200.0);
+    std::uniform_real_distribution<float> half(1.0f, 400.0f);
+    int partial = 0;
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        Plot run;
+        run.m.CX = half(random);
+        run.m.CY = half(random);
+        run.host.a = length(random);
+        run.host.b = angle(random);
+        run.host.c = length(random);
+        run.host.d = angle(random);
+        run.host.chords = true;
+        run.host.inputs.V1e = i % 3 == 0 ? 0.0 : increment(random);
+        run.host.inputs.V2e = i % 4 == 0 ? 0.0 : increment(random);
+        run.host.inputs.PX = i % 2 == 0 ? 0.0 : start(random);
+        run.host.inputs.PY = i % 2 == 0 ? 0.0 : start(random);
+        run();
+
+        PlotMembers m = run.m;
+        curves::takeSegments(m, *run.host.a, *run.host.b, *run.host.c, *run.host.d);
+        const auto canvasX = [&m](double x) {
+            return static_cast<float>(static_cast<double>(m.CX) + x);
+        };
+        const auto canvasY = [&m](double y) {
+            return static_cast<float>(static_cast<double>(m.CY) - y);
+        };
+        for (int s = 0; s < kSteps; ++s) {
+            const curves::StepPoints p = curves::constructStep(m, s);
+            std::vector<curves::Point> wanted;
+            if (p.onOAInside) {
+                wanted.push_back(p.onOA);
+                if (p.onABInside) {
+                    wanted.push_back(p.onAB);
+                    if (p.secondTest == curves::FieldTest::Inside) {
+                        wanted.push_back(p.second);
+                    }
+                }
+            }
+            partial += wanted.size() == 1u || wanted.size() == 2u ? 1 : 0;
+            const StepDrawing d = run.at(s);
+            ASSERT_EQ(d.dots.size(), wanted.size()) << "step " << s;
+            for (std::size_t k = 0; k < wanted.size(); ++k) {
+                EXPECT_EQ(d.dots[k].x1, canvasX(wanted[k].x)) << "step " << s << " dot " << k;
+                EXPECT_EQ(d.dots[k].y1, canvasY(wanted[k].y)) << "step " << s << " dot " << k;
+            }
+            for (const Event& chord : d.lines) {
+                EXPECT_EQ(chord.x1, canvasX(p.onOA.x));
+                EXPECT_EQ(chord.y1, canvasY(p.onOA.y));
+                EXPECT_EQ(chord.x2, canvasX(p.onAB.x));
+                EXPECT_EQ(chord.y2, canvasY(p.onAB.y));
+            }
+        }
+    }
+    EXPECT_GT(partial, 1000) << "the cases must cut steps short often";
+}
+
+// The ends of the segments as swung at a step: OA 100 long at 30 degrees, AB 50 long at 0
+// degrees from A. With no increments they hold still; the OA increment swings A, not AB's start.
+TEST(Step, ReportsTheSegmentEndsAsSwungAtTheStep) {
+    PlotMembers m;
+    m.P1 = curves::kP1;
+    m.CX = 310.0f;
+    m.CY = 153.0f;
+    curves::takeSegments(m, 100.0, 30.0, 50.0, 0.0);
+    const Point a = polar(100.0, 30.0);
+    const curves::StepPoints still = curves::constructStep(m, 90);
+    EXPECT_EQ(still.theta, 45.0);
+    EXPECT_NEAR(still.A.x, a.x, kTolerance);
+    EXPECT_NEAR(still.A.y, a.y, kTolerance);
+    EXPECT_EQ(still.start.x, still.A.x);
+    EXPECT_EQ(still.start.y, still.A.y);
+    EXPECT_NEAR(still.B.x, a.x + 50.0, kTolerance);
+    EXPECT_NEAR(still.B.y, a.y, kTolerance);
+    EXPECT_NEAR(still.onOA.x, sweep(90) * a.x, kTolerance);
+    EXPECT_NEAR(still.onAB.x, a.x + sweep(90) * 50.0, kTolerance);
+
+    // V1e = 1 at theta = 45: A2 = 45, f1 = sin 45 degrees, so OA lies at 30 sin 45 degrees.
+    m.V1e = 1.0;
+    const curves::StepPoints swung = curves::constructStep(m, 90);
+    EXPECT_EQ(swung.A2, 45.0);
+    const Point turned = polar(100.0, 30.0 * std::sin(45.0 * kDegree));
+    EXPECT_NEAR(swung.A.x, turned.x, kTolerance);
+    EXPECT_NEAR(swung.A.y, turned.y, kTolerance);
+    EXPECT_EQ(swung.start.x, still.start.x);
+    EXPECT_EQ(swung.start.y, still.start.y);
+    EXPECT_NEAR(swung.onOA.x, sweep(90) * turned.x, kTolerance);
+}
 
 // --- Colours --------------------------------------------------------------------------------
 
@@ -844,7 +911,7 @@ TEST(Curves, AnOAIncrementBeyondSixteenBitsKeepsItsRoundedValue) {
     Plot run;
     run.host.script = [&](int, int which) {
         if (which == 1) {
-            run.m.V1e = 1000.0;
+            run.host.inputs.V1e = 1000.0;
         }
     };
     run();
@@ -878,16 +945,16 @@ TEST_P(HugeValues, NeverHandTheCanvasANonFiniteOrOutOfFieldPoint) {
     run.host.script = [&](int, int which) {
         switch (which) {
         case 1:
-            run.m.V1e = c.V1e;
+            run.host.inputs.V1e = c.V1e;
             break;
         case 2:
-            run.m.V2e = c.V2e;
+            run.host.inputs.V2e = c.V2e;
             break;
         case 3:
-            run.m.PX = c.PX;
+            run.host.inputs.PX = c.PX;
             break;
         default:
-            run.m.PY = c.PY;
+            run.host.inputs.PY = c.PY;
         }
     };
     run();

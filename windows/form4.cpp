@@ -10,15 +10,15 @@ namespace windows {
 
 namespace {
 
-// A bad plot input is reported and set to "0"; the value is then read from the box.
-void readInput(engine::TextBox& box, double& value, const QString& message) {
+// A bad plot input is reported and set to "0"; the value is then what the box holds.
+double readInput(engine::TextBox& box, const QString& message) {
     // Read at every step of a curve set, so the text is parsed once.
     const std::optional<double> number = engine::NumberOf(box.text());
     if (!number) {
         engine::MsgBox(message);
         box.setText(QStringLiteral("0"));
     }
-    value = number.value_or(0.0);
+    return number.value_or(0.0);
 }
 
 engine::Label* label(QWidget* parent, const QString& caption, int left, int top, int width,
@@ -110,17 +110,17 @@ void Form4::Form_Activate() {
     CALCOLA();
 }
 
-void Form4::LeggiText1() {
-    readInput(*Text1, m.V1e, QStringLiteral("Incremento OA non \u00e8 un numero"));
+double Form4::LeggiText1() {
+    return readInput(*Text1, QStringLiteral("Incremento OA non \u00e8 un numero"));
 }
-void Form4::LeggiText2() {
-    readInput(*Text2, m.V2e, QStringLiteral("Incremento AB non \u00e8 un numero"));
+double Form4::LeggiText2() {
+    return readInput(*Text2, QStringLiteral("Incremento AB non \u00e8 un numero"));
 }
-void Form4::LeggiText3() {
-    readInput(*Text3, m.PX, QStringLiteral("L'Asse X non \u00e8 un numero"));
+double Form4::LeggiText3() {
+    return readInput(*Text3, QStringLiteral("L'Asse X non \u00e8 un numero"));
 }
-void Form4::LeggiText4() {
-    readInput(*Text4, m.PY, QStringLiteral("L'Asse Y non \u00e8 un numero"));
+double Form4::LeggiText4() {
+    return readInput(*Text4, QStringLiteral("L'Asse Y non \u00e8 un numero"));
 }
 
 void Form4::CALCOLA() {

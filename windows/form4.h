@@ -50,10 +50,10 @@ public:
     curves::PlotMembers m;
 
     void Form_Activate() override;
-    void LeggiText1() override;
-    void LeggiText2() override;
-    void LeggiText3() override;
-    void LeggiText4() override;
+    double LeggiText1() override;
+    double LeggiText2() override;
+    double LeggiText3() override;
+    double LeggiText4() override;
     void CALCOLA();
     void Command1_Click();
     void Command2_Click();

@@ -7,8 +7,8 @@
 namespace testing_support {
 
 // The windows around the construction reduced to fixed answers: the entry window's start values,
-// a colour the construction may advance, input readers that leave the plot inputs as they are and
-// no one to show a message to.
+// a colour the construction may advance, plot inputs that hold still and no one to show a message
+// to.
 class FixedPlotHost : public curves::PlotHost {
 public:
     curves::SegmentValue VALa() const override { return a; }
@@ -17,10 +17,10 @@ public:
     curves::SegmentValue VALd() const override { return d; }
     curves::PaletteIndex Miocolor() const override { return colour; }
     void setMiocolor(curves::PaletteIndex value) override { colour = value; }
-    void LeggiText1() override {}
-    void LeggiText2() override {}
-    void LeggiText3() override {}
-    void LeggiText4() override {}
+    double LeggiText1() override { return V1e; }
+    double LeggiText2() override { return V2e; }
+    double LeggiText3() override { return PX; }
+    double LeggiText4() override { return PY; }
     bool chordsWanted() const override { return chords; }
     void message(const std::string& /*text*/) override {}
 
@@ -30,6 +30,10 @@ public:
     curves::SegmentValue d = -27.0;
     curves::PaletteIndex colour = 0;
     bool chords = false;
+    double V1e = 0.0;
+    double V2e = 0.0;
+    double PX = 0.0;
+    double PY = 0.0;
 };
 
 } // namespace testing_support
