@@ -78,10 +78,10 @@ Played play(const PlayCase& c) {
     m.P1 = curves::kP1;
     m.CX = 310.0f;
     m.CY = c.CY;
-    m.V1e = c.V1e;
-    m.V2e = c.V2e;
-    m.PX = c.PX;
-    m.PY = c.PY;
+    host.V1e = c.V1e;
+    host.V2e = c.V2e;
+    host.PX = c.PX;
+    host.PY = c.PY;
     DotRecorder canvas;
     curves::CALCOLA(m, host, canvas);
 
