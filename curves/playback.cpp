@@ -17,9 +17,9 @@ float toSingle(double value) {
     return static_cast<float>(value);
 }
 
-// The ends of the swung segments may lie far outside the field: beyond the single range they
-// become infinite rather than undefined.
-// Inside the field this is the point the construction hands to the canvas.
+// Inside the field this is the point the construction hands to the canvas. The ends of the swung
+// segments may lie far outside it: beyond the single range they become infinite rather than
+// undefined.
 CanvasPoint onCanvas(Point p, double CX, double CY) {
     return {toSingle(CX + p.x), toSingle(CY - p.y)};
 }
