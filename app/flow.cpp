@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <optional>
 
 namespace app {
 
@@ -69,8 +72,9 @@ void Flow::show(engine::Form& form) {
     // their way (the click that pressed this button may have brought its form to the front) so
     // that the last active form is known before deciding.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool minimised = form.isMinimized();
     // Showing the form that is already active does not make it become active again.
-    if (&form == lastActive_ && form.isVisible()) {
+    if (&form == lastActive_ && form.isVisible() && !minimised) {
         form.raise();
         return;
     }
@@ -79,35 +83,49 @@ void Flow::show(engine::Form& form) {
     lastActive_ = &form;
     engine::Form* const outer = showing_;
     showing_ = &form;
-    const bool hidden = !form.isVisible();
-    if (!hidden) {
-        form.raise();
-    } else if (form.opensMaximised()) {
+    // The size a window is mapped with when the window manager is to maximise it.
+    std::optional<QSize> maximisedFrom;
+    if (minimised && form.isMaximized()) {
+        // In two steps, each awaited. Taken straight from minimised to maximised, Qt 6.4 on X11
+        // has the window manager unmaximise and maximise it again at once, and the activation
+        // might draw for the size in between.
+        const QSize maximised = form.size();
+        form.setWindowState(form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        waitUntil(kMaximiseTimeoutMs, [&form, maximised] { return form.size() != maximised; });
+        if (form.size() != maximised) {
+            maximisedFrom = form.size();
+        }
         form.showMaximized();
-    } else {
+    } else if (minimised) {
+        // Mapped again; the window manager puts it back where it was.
+        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    } else if (!form.isVisible() && form.opensMaximised()) {
+        maximisedFrom = form.size();
+        form.showMaximized();
+    } else if (!form.isVisible()) {
         form.show();
     }
     form.raise();
     form.activateWindow();
-    settle(form, hidden);
+    settle(form, maximisedFrom);
     awaitActivation(form);
     showing_ = outer;
     form.Form_Activate();
 }
 
-void Flow::settle(engine::Form& form, bool wasHidden) {
+void Flow::settle(engine::Form& form, std::optional<QSize> maximisedFrom) {
     waitUntil(kExposeTimeoutMs, [&form] {
         const QWindow* window = form.windowHandle();
         return window != nullptr && window->isExposed();
     });
-    if (!wasHidden || !form.opensMaximised()) {
+    if (!maximisedFrom) {
         return;
     }
     // The activation draws for the client size the window really has, so wait for the window
     // manager to maximise it; with no window manager, fill the screen by hand.
-    const QSize restored = form.restoredClientSize();
-    waitUntil(kMaximiseTimeoutMs, [&form, restored] { return form.size() != restored; });
-    if (form.size() == restored && form.screen() != nullptr) {
+    const QSize mapped = *maximisedFrom;
+    waitUntil(kMaximiseTimeoutMs, [&form, mapped] { return form.size() != mapped; });
+    if (form.size() == mapped && form.screen() != nullptr) {
         form.setGeometry(form.screen()->availableGeometry());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -139,6 +157,20 @@ void Flow::userActivated(engine::Form* form) {
 bool Flow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         userActivated(qobject_cast<engine::Form*>(watched));
+    } else if (event->type() == QEvent::WindowStateChange) {
+        auto* form = qobject_cast<engine::Form*>(watched);
+        const bool wasMinimised =
+            (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) != 0;
+        if (form != nullptr && form->isMinimized() && form == lastActive_) {
+            // Once minimised it is no longer in front: bringing it back, by a button or by hand,
+            // is an activation of its own even when no other form was active in between.
+            lastActive_ = nullptr;
+        } else if (form != nullptr && wasMinimised && !form->isMinimized() &&
+                   form->isActiveWindow()) {
+            // Restored by hand while the platform still took it for the active window: no
+            // WindowActivate follows.
+            userActivated(form);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

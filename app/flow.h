@@ -4,8 +4,10 @@
 #include "windows/shared_values.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace engine {
 class Form;
@@ -56,7 +58,7 @@ protected:
 private:
     template <typename F, typename... Values>
     F& create(std::unique_ptr<F>& slot, Values&... values);
-    void settle(engine::Form& form, bool wasHidden);
+    void settle(engine::Form& form, std::optional<QSize> maximisedFrom);
     void awaitActivation(engine::Form& form);
     // A form the user brought to the front: it runs its Activate unless it is the active one.
     void userActivated(engine::Form* form);

@@ -70,6 +70,7 @@ private slots:
     void userActivationOfAnotherFormRunsItsActivateOnce();
     void aClickOnAButtonOfAFormBehindActivatesEachFormOnce();
     void comingBackToTheActiveFormRunsNothing();
+    void aMinimisedFormComesBackInItsStateAndActivatesOnce();
     void form1IsTheStartWindow();
 
 private:
@@ -283,6 +284,51 @@ void FlowTest::comingBackToTheActiveFormRunsNothing() {
     QApplication::sendEvent(&form4, &activate);
     settle();
     QCOMPARE(colour(), short(1));
+}
+
+// Minimised, the last active form is no longer in front: a button showing it, or the user
+// restoring it, brings it back and runs its Activate once each time.
+void FlowTest::aMinimisedFormComesBackInItsStateAndActivatesOnce() {
+    enterSegments();
+    windows::Form3& form3 = flow_->form3();
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form3);
+    flow_->show(form4);
+    QCOMPARE(colour(), short(1));
+    const QSize maximised = form4.size();
+
+    form4.showMinimized();
+    settle();
+    QVERIFY(form4.isMinimized());
+    QTest::mouseClick(form3.Command2, Qt::LeftButton); // "AVANTI"
+    QVERIFY(!form4.isMinimized());
+    QVERIFY(form4.isMaximized());
+    QCOMPARE(form4.size(), maximised);
+    QVERIFY(form4.isActiveWindow());
+    QCOMPARE(colour(), short(2));
+    settle();
+    QCOMPARE(colour(), short(2));
+
+    form4.showMinimized();
+    settle();
+    form4.showMaximized(); // by hand, with no other form active in between
+    QTRY_COMPARE(colour(), short(3));
+    settle();
+    QCOMPARE(colour(), short(3));
+
+    // A normal window comes back normal.
+    form4.showNormal();
+    settle();
+    const QRect normal = form4.geometry();
+    form4.showMinimized();
+    settle();
+    flow_->show(form4);
+    QVERIFY(!form4.isMinimized());
+    QVERIFY(!form4.isMaximized());
+    QCOMPARE(form4.geometry(), normal);
+    QCOMPARE(colour(), short(4));
+    settle();
+    QCOMPARE(colour(), short(4));
 }
 
 void FlowTest::form1IsTheStartWindow() {

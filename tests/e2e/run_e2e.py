@@ -172,6 +172,35 @@ class Morventa:
         self.assert_visible_dots(shot, plot, (left, top), masked)
         return shot
 
+    def expect_set(self, plot, origin, timeout=5, settle=0.0, what="the set"):
+        """Waits until the pixels that only the plot's sets touch show their colours: for a
+        window whose canvas also keeps what was drawn at another size."""
+        left, top = origin
+        masked = layout.top_level_places(layout.FORM4, origin)
+        only = [((x, y), colours) for (x, y), colours in plot.allowed_colours().items()
+                if len(colours) == 1 and not any(p.contains(left + x, top + y) for p in masked)]
+
+        def wrong(shot):
+            return [(x, y) for (x, y), colours in only
+                    if shot.pixel(left + x, top + y) not in colours]
+
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.s.screenshot()
+            bad = wrong(shot)
+            if not bad or time.monotonic() > deadline:
+                break
+            time.sleep(0.15)
+        check(not bad, f"{what}: {len(bad)} pixels are not where the construction puts them, "
+              f"e.g. {bad[:5]}")
+        if settle:
+            time.sleep(settle)
+            shot = self.s.screenshot()
+            bad = wrong(shot)
+            check(not bad, f"{what}: {len(bad)} pixels changed after it had settled "
+                  f"(an extra drawing?), e.g. {bad[:5]}")
+        Morventa.assert_visible_dots(shot, plot, origin, masked)
+
     @staticmethod
     def background(shot, client):
         left, top, width, height = client
@@ -417,16 +446,7 @@ def scenario_activation(m, locale_name):
     m.s.wait_active("Form4")
     small = plot_model.Plot(width4, height4, 0.71, miocolor=plot.miocolor)
     small.activate(START_VALUES, (0, 0, 0, 0))
-    shot = m.s.screenshot()
-    masked = layout.top_level_places(layout.FORM4, (left4, top4))
-    wrong = []
-    for (x, y), colours in small.allowed_colours().items():
-        if len(colours) == 1 and not any(p.contains(left4 + x, top4 + y) for p in masked):
-            if shot.pixel(left4 + x, top4 + y) not in colours:
-                wrong.append((x, y))
-    check(not wrong, f"{len(wrong)} pixels of the new set at {width4}x{height4} are not where "
-          f"the construction puts them, e.g. {wrong[:5]}")
-    Morventa.assert_visible_dots(shot, small, (left4, top4), masked)
+    m.expect_set(small, (left4, top4), timeout=0, what=f"the new set at {width4}x{height4}")
     say(f"clicking Form4 runs its Activate: one more set in colour {small.miocolor}, "
         f"drawn for its restored size {width4}x{height4}")
 
@@ -622,6 +642,90 @@ def scenario_construction(m, locale_name):
     m.expect_exit()
 
 
+def scenario_minimised(m, locale_name):
+    """Windows minimised by the window manager come back, in their own state, by a button."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, what="Form4's first curve set")
+    form3, form4 = m.s.window(FORM3_TITLE), m.s.window("Form4")
+    ours = {m.s.window("Form1"), m.s.window("Form2"), form3, form4}
+
+    def expect_front(window, title, maximised):
+        m.wait_shown(title, maximised)
+        state = m.s.window_state(window)
+        check("Iconic" not in state and "_NET_WM_STATE_HIDDEN" not in state,
+              f"{title!r} is still minimised: {sorted(state)}")
+        check(("_NET_WM_STATE_MAXIMIZED_VERT" in state) == maximised,
+              f"{title!r} {'is not' if maximised else 'is'} maximised: {sorted(state)}")
+        check(m.s.topmost(ours) == window, f"{title!r} is not in front of the other windows")
+
+    m.s.minimise(form4)
+    m.s.wait_active(FORM3_TITLE)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    expect_front(form4, "Form4", maximised=True)
+    plot.activate(START_VALUES, (0, 0, 0, 0))
+    m.expect_plot(plot, settle=1.5, what="the plot after AVANTI brought it back")
+    say("AVANTI on Form3 brings the minimised Form4 back maximised, in front and active, with "
+        "one more curve set")
+
+    # With every other window minimised too, nothing of the program is active meanwhile.
+    for window in (form3, m.s.window("Form2"), m.s.window("Form1"), form4):
+        m.s.minimise(window)
+    m.s.run(["xdotool", "windowactivate", str(form4)])
+    expect_front(form4, "Form4", maximised=True)
+    plot.activate(START_VALUES, (0, 0, 0, 0))
+    m.expect_plot(plot, settle=1.5, what="the plot after it was restored by hand")
+    say("restoring the minimised Form4 by hand runs its Activate once")
+
+    # Form3 with a red box, minimised behind Form4: RIPRENDI i dati brings it back and its
+    # Activate turns the box white. (Form4's Activate meanwhile draws no set: VALa is empty.)
+    m.s.run(["xdotool", "windowactivate", str(form3)])
+    m.wait_shown(FORM3_TITLE, maximised=True)  # openbox animates the way back
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text1", "x")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.expect_message("VALa non \u00e8 un numero")
+    m.s.wait_active(FORM3_TITLE)
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", RED)
+    m.s.run(["xdotool", "windowactivate", str(form4)])
+    m.wait_shown("Form4", maximised=True)
+    m.s.minimise(form3)
+    m.s.wait_active("Form4")
+    m.click("Form4", layout.FORM4, "Command1")
+    expect_front(form3, FORM3_TITLE, maximised=True)
+    m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", WHITE)
+    m.expect_text(FORM3_TITLE, layout.FORM3, "Text1", "")
+    say("RIPRENDI i dati brings the minimised Form3 back maximised and active: Text1 white")
+
+    # Form4 restored to a normal window, then minimised: AVANTI brings it back as it was.
+    m.type_into(FORM3_TITLE, layout.FORM3, "Text1", "86")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.wait_shown("Form4", maximised=True)
+    plot.activate(START_VALUES, (0, 0, 0, 0))
+    m.expect_plot(plot, what="the plot after AVANTI")
+    _, top, _, _ = m.s.geometry(form4)
+    m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
+    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, 5, "Form4 to be restored")
+    m.s.run(["xdotool", "windowmove", str(form4), "300", "250"])
+    restored = m.s.wait_geometry(form4, lambda g: g[0] >= 250, 5, "Form4 to move aside")
+    m.s.minimise(form4)
+    m.s.wait_active(FORM3_TITLE)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    expect_front(form4, "Form4", maximised=False)
+    m.s.wait_geometry(form4, lambda g: g == restored, 5,
+                      lambda: f"Form4 to come back at {restored} "
+                              f"(it is at {m.s.geometry(form4)})")
+    left, top, width, height = restored
+    small = plot_model.Plot(width, height, 0.71, miocolor=plot.miocolor)
+    small.activate(START_VALUES, (0, 0, 0, 0))
+    m.expect_set(small, (left, top), settle=1.5, what="the set drawn for Form4's restored size")
+    say(f"AVANTI brings the minimised normal Form4 back at {width}x{height} where it was, with "
+        f"one more set drawn for that size")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -629,6 +733,7 @@ SCENARIOS = {
     "locale_en": (scenario_locale, "en_US.UTF-8"),
     "typed_bad_input": (scenario_typed_bad_input, "it_IT.UTF-8"),
     "construction": (scenario_construction, "it_IT.UTF-8"),
+    "minimised": (scenario_minimised, "it_IT.UTF-8"),
 }
 
 

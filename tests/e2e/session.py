@@ -277,6 +277,39 @@ class Session:
                  lambda: f"the active window to be {title!r} "
                          f"(it is {self.active_window_title()!r})")
 
+    def window_state(self, window):
+        """The window manager's view of the window: its _NET_WM_STATE atoms, and "Iconic" or
+        "Normal" from WM_STATE."""
+        out = self.run(["xprop", "-id", str(window), "_NET_WM_STATE", "WM_STATE"],
+                       check_status=False)
+        states = set()
+        for line in out.splitlines():
+            if line.startswith("_NET_WM_STATE(ATOM) ="):
+                states.update(atom.strip() for atom in line.partition("=")[2].split(","))
+            elif line.strip().startswith("window state:"):
+                states.add(line.partition(":")[2].strip())
+        return states
+
+    def mapped(self, window):
+        return "IsViewable" in self.run(["xwininfo", "-id", str(window)], check_status=False)
+
+    def minimise(self, window):
+        self.run(["xdotool", "windowminimize", str(window)])
+        # openbox animates the frame down first and unmaps the window at the end.
+        wait_for(lambda: "Iconic" in self.window_state(window) and not self.mapped(window), 5,
+                 lambda: f"window {window} to be minimised "
+                         f"(its state is {sorted(self.window_state(window))})")
+        # For a moment after that openbox passes no click on to the windows below (seen in
+        # about one try in three): give it the time a user would take anyway.
+        time.sleep(0.5)
+
+    def topmost(self, windows):
+        """Of the given windows, the one the window manager stacks highest."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        stacking = [int(word.strip(","), 16) for word in out.partition("#")[2].split()]
+        ours = [window for window in stacking if window in windows]
+        return ours[-1] if ours else None
+
     def geometry(self, window):
         """The client area: absolute left, top, width and height."""
         out = self.run(["xwininfo", "-id", str(window)])
