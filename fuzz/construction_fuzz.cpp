@@ -1,15 +1,18 @@
 // The construction and the calibration figure fed arbitrary numbers for every input: nothing
 // may crash or hit undefined behaviour, no non-finite coordinate may reach the canvas, and every
-// dot and chord end of a curve set lies in the field box around the origin.
+// dot and chord end of a curve set lies in the field box around the origin. The set played back
+// from the inputs it was drawn with has the same steps drawn and reported, and finite points.
 
 #include "curves/calcola.h"
 #include "curves/calibration.h"
+#include "curves/playback.h"
 #include "fuzz/fuzz_values.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,9 +44,10 @@ public:
         fuzz::require(pixels >= 1 && pixels <= 3, "pen width outside 1..3");
         penWidth_ = pixels;
     }
-    void dot(float x, float y, curves::PaletteIndex) override {
+    void dot(float x, float y, curves::PaletteIndex colour) override {
         checkPoint(x, y);
         ++dots;
+        curveDots += colour == curves::kForeground ? 1 : 0;
     }
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex) override {
         checkPoint(x1, y1);
@@ -56,6 +60,7 @@ public:
     void clear() override {}
 
     int dots = 0;
+    int curveDots = 0; // the second-level ones, in the foreground colour
     int lines = 0;
 
 private:
@@ -121,6 +126,8 @@ public:
     }
 
     bool complete() const { return values_[0] && values_[1] && values_[2] && values_[3]; }
+    // The plot inputs read the same at every step, as they do from the boxes.
+    bool steady() const { return !varying_; }
 
     int messages = 0;
 
@@ -161,6 +168,28 @@ void fuzzCurveSet(FuzzedDataProvider& data) {
     if (host.complete() && before >= 0 && before <= 13) {
         fuzz::require(host.Miocolor() >= 1 && host.Miocolor() <= 13, "colour not folded to 1..13");
     }
+
+    // The set played back from what it was drawn with: its steps are the ones drawn and
+    // reported, and every point a played step shows is finite.
+    const std::optional<curves::CurveSetInputs> inputs = curves::drawnWith(m, host);
+    fuzz::require(inputs.has_value() == host.complete(), "a drawn set without its inputs");
+    if (!inputs || !host.steady()) {
+        return;
+    }
+    int drawn = 0;
+    int reported = 0;
+    for (const curves::PlayedStep& step : curves::playbackSteps(*inputs)) {
+        reported += step.first2Inside && !step.secondInside ? 1 : 0;
+        if (!step.drawn()) {
+            continue;
+        }
+        ++drawn;
+        for (const curves::CanvasPoint& p : {step.first1, step.first2, step.second}) {
+            fuzz::require(std::isfinite(p.x) && std::isfinite(p.y), "a played point not finite");
+        }
+    }
+    fuzz::require(drawn == canvas.curveDots, "played steps differ from the curve dots drawn");
+    fuzz::require(reported == host.messages, "played steps differ from the steps reported");
 }
 
 } // namespace
