@@ -173,8 +173,8 @@ std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
 
 std::vector<DrawCall> recordCalibration(app::Flow& flow) {
     RecordingCanvas canvas(flow.form2().canvas().size());
-    curves::CalibrationMembers members{curves::kP1, flow.values().Incr, 0.0f, 0.0f, 0.0, 0.0};
-    curves::COORDINATE(members, canvas);
+    curves::CalibrationMembers members{curves::kP1, 0.0f, 0.0f, 0.0, 0.0};
+    curves::COORDINATE(members, flow.values().Incr, canvas);
     return canvas.calls;
 }
 

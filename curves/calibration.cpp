@@ -4,10 +4,10 @@
 
 namespace curves {
 
-void COORDINATE(CalibrationMembers& m, Canvas& canvas) {
+void COORDINATE(CalibrationMembers& m, double Incr, Canvas& canvas) {
     canvas.setScaleWidth(kCalibrationScaleWidth);
     canvas.setPenWidth(1);
-    canvas.setScaleHeight(static_cast<float>(m.Incr * static_cast<double>(canvas.scaleWidth())));
+    canvas.setScaleHeight(static_cast<float>(Incr * static_cast<double>(canvas.scaleWidth())));
     m.CX = canvas.scaleWidth() / 2.0f + 20000.0f;
     m.CY = canvas.scaleHeight() / 2.0f;
     // A factor that overflows the single-precision scale (or is not a number) leaves the figure

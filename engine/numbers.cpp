@@ -29,10 +29,6 @@ bool IsNumeric(const QString& text) {
     return NumberOf(text).has_value();
 }
 
-double Val(const QString& text) {
-    return NumberOf(text).value_or(0.0);
-}
-
 QString Str(double value) {
     // 'g' with 15 digits already drops trailing zeros and prints integers without a fraction.
     const QLocale locale = numberLocale();

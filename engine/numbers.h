@@ -13,9 +13,6 @@ namespace engine {
 // from them.
 bool IsNumeric(const QString& text);
 
-// The value of a numeric text; 0 for any other text.
-double Val(const QString& text);
-
 // The value of a numeric text, or nothing: the test and the conversion in one parse, for readers
 // that need both.
 std::optional<double> NumberOf(const QString& text);

@@ -145,9 +145,9 @@ private:
 void fuzzCalibration(FuzzedDataProvider& data) {
     curves::CalibrationMembers m;
     m.P1 = curves::kP1;
-    m.Incr = fuzz::anyDouble(data);
+    const double Incr = fuzz::anyDouble(data);
     CheckingCanvas canvas;
-    curves::COORDINATE(m, canvas);
+    curves::COORDINATE(m, Incr, canvas);
     fuzz::require(canvas.dots == 0 || canvas.dots == 3600, "calibration circle not whole");
 }
 

@@ -20,7 +20,7 @@ void checkRoundTrip(const QLocale& locale, double value) {
     const QString text = engine::Str(value);
     fuzz::require(engine::IsNumeric(text), "the text of a finite value is not numeric");
     fuzz::require(!text.contains(locale.groupSeparator()), "group separator in a number text");
-    const double back = engine::Val(text);
+    const double back = engine::NumberOf(text).value_or(0.0);
     // 15 significant digits leave at most half a unit of the 15th, 5e-15 of the value; reading
     // the text back adds at most one step of the double.
     const double magnitude = std::abs(value);

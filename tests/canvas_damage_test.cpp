@@ -36,8 +36,8 @@ private slots:
         // Largest share of the window the repaint may take; 1 where the drawing spans it.
         QTest::addColumn<double>("largestShare");
         QTest::newRow("calibration circle and axes") << Figure([](curves::Canvas& canvas) {
-            curves::CalibrationMembers m{curves::kP1, 0.55, 0.0f, 0.0f, 0.0, 0.0};
-            curves::COORDINATE(m, canvas);
+            curves::CalibrationMembers m{curves::kP1, 0.0f, 0.0f, 0.0, 0.0};
+            curves::COORDINATE(m, 0.55, canvas);
         }) << 0.25;
         QTest::newRow("curve set with chords") << Figure([](curves::Canvas& canvas) {
             canvas.setScaleWidth(600.0f);

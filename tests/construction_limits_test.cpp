@@ -85,9 +85,8 @@ class ExtremeFactor : public testing::TestWithParam<FactorCase> {};
 TEST_P(ExtremeFactor, CalibrationDrawsOnlyFiniteCoordinates) {
     curves::CalibrationMembers m;
     m.P1 = curves::kP1;
-    m.Incr = GetParam().Incr;
     RecordingCanvas canvas;
-    curves::COORDINATE(m, canvas);
+    curves::COORDINATE(m, GetParam().Incr, canvas);
     EXPECT_TRUE(canvas.finite);
     EXPECT_EQ(canvas.dots, GetParam().dots);
 }

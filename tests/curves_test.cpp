@@ -1084,8 +1084,7 @@ TEST(Calibration, TheScaleIsTheSingleWidthAndTheFactorTimesIt) {
     for (double factor : {0.51, 0.53, 0.69, 0.71, 1.11}) {
         SCOPED_TRACE(factor);
         Calibration c;
-        c.m.Incr = factor;
-        curves::COORDINATE(c.m, c.canvas);
+        curves::COORDINATE(c.m, factor, c.canvas);
         EXPECT_EQ(c.canvas.scaleWidth(), kCalibrationWidth);
         const float height = static_cast<float>(factor * 146367.359375);
         EXPECT_EQ(c.canvas.scaleHeight(), height);
@@ -1096,8 +1095,7 @@ TEST(Calibration, TheScaleIsTheSingleWidthAndTheFactorTimesIt) {
 
 TEST(Calibration, AtTheStartFactorTheCircleSitsInsideTheCanvas) {
     Calibration c;
-    c.m.Incr = 0.51;
-    curves::COORDINATE(c.m, c.canvas);
+    curves::COORDINATE(c.m, 0.51, c.canvas);
     EXPECT_NEAR(c.canvas.scaleHeight(), 74647.35, 0.01);
     EXPECT_NEAR(c.m.CY, 37323.68, 0.01);
     EXPECT_GT(c.m.CY - kRadius, 0.0);
@@ -1108,8 +1106,7 @@ TEST(Calibration, AtTheStartFactorTheCircleSitsInsideTheCanvas) {
 
 TEST(Calibration, AxesThenThirtySixHundredThinRedDotsAtTheRadius) {
     Calibration c;
-    c.m.Incr = 0.71;
-    curves::COORDINATE(c.m, c.canvas);
+    curves::COORDINATE(c.m, 0.71, c.canvas);
     ASSERT_FALSE(c.log.empty());
     const std::vector<Event> lines = c.of(Event::Line);
     ASSERT_EQ(lines.size(), 2u);

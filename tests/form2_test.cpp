@@ -180,7 +180,7 @@ class Form2Test : public QObject {
     windows::Form2& form() { return flow.form2(); }
     engine::CanvasWidget& canvas() { return flow.form2().canvas(); }
     QImage image() { return canvas().image(); }
-    QPoint axesPixel() { return canvas().devicePixel(form().CX, form().CY); }
+    QPoint axesPixel() { return canvas().devicePixel(form().m.CX, form().m.CY); }
 
     // Puts the bar at the value with its Change handler run, then activates afresh on a clean
     // canvas, as when the user comes back to the window.
@@ -286,7 +286,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         QCOMPARE(flow.values().Incr, 0.51);
         QCOMPARE(form().Text1->text(), shown);
-        QCOMPARE(form().P1, 3.1415927f / 180.0f);
+        QCOMPARE(form().m.P1, 3.1415927f / 180.0f);
 
         const QImage drawn = image();
         const Pixels circle = circlePixels(canvas(), 0.51);
@@ -297,20 +297,20 @@ private slots:
         QCOMPARE(countColour(drawn, other, kCircleColour), 0);
         // The axes through the centre, black away from the circle.
         for (const float y : {0.0f, canvas().scaleHeight() * 0.5f, canvas().scaleHeight() - 1.0f}) {
-            const QPoint p = canvas().devicePixel(form().CX, y);
+            const QPoint p = canvas().devicePixel(form().m.CX, y);
             const bool black = drawn.pixel(p.x(), p.y()) == kAxisColour ||
                                drawn.pixel(p.x() - 1, p.y()) == kAxisColour ||
                                drawn.pixel(p.x() + 1, p.y()) == kAxisColour;
             QVERIFY2(black, qPrintable(QString::number(p.y())));
         }
         for (const float x : {0.0f, 40000.0f, canvas().scaleWidth() - 1.0f}) {
-            const QPoint p = canvas().devicePixel(x, form().CY);
+            const QPoint p = canvas().devicePixel(x, form().m.CY);
             QVERIFY(drawn.pixel(p.x(), p.y()) == kAxisColour ||
                     drawn.pixel(p.x(), p.y() - 1) == kAxisColour ||
                     drawn.pixel(p.x(), p.y() + 1) == kAxisColour);
         }
         // Inside the circle, off the axes, the canvas stays clear.
-        const QPoint inside = canvas().devicePixel(form().CX + 10000.0f, form().CY + 10000.0f);
+        const QPoint inside = canvas().devicePixel(form().m.CX + 10000.0f, form().m.CY + 10000.0f);
         QCOMPARE(drawn.pixel(inside), engine::windowColour().rgb());
     }
 
@@ -319,23 +319,23 @@ private slots:
         QCOMPARE(canvas().scaleWidth(), kScaleWidth);
         QCOMPARE(canvas().scaleHeight(), static_cast<float>(0.51 * 146367.359375));
         QVERIFY(std::abs(canvas().scaleHeight() - 74647.35f) < 0.01f);
-        QCOMPARE(form().CX, 93183.6796875f);
-        QCOMPARE(form().CY, canvas().scaleHeight() / 2.0f);
-        QVERIFY(std::abs(form().CY - 37323.68f) < 0.01f);
+        QCOMPARE(form().m.CX, 93183.6796875f);
+        QCOMPARE(form().m.CY, canvas().scaleHeight() / 2.0f);
+        QVERIFY(std::abs(form().m.CY - 37323.68f) < 0.01f);
         // The circle touches neither edge.
         const float radius = 36367.363f;
-        QVERIFY(form().CY - radius > 0.0f);
-        QVERIFY(form().CY + radius < canvas().scaleHeight());
-        QVERIFY(form().CX + radius < canvas().scaleWidth());
-        QVERIFY(form().CX - radius > 0.0f);
+        QVERIFY(form().m.CY - radius > 0.0f);
+        QVERIFY(form().m.CY + radius < canvas().scaleHeight());
+        QVERIFY(form().m.CX + radius < canvas().scaleWidth());
+        QVERIFY(form().m.CX - radius > 0.0f);
 
         for (int value = 2; value <= 30; ++value) {
             slideTo(*form().HScroll1, value);
             QCOMPARE(flow.values().Incr, factorAt(value));
             QCOMPARE(canvas().scaleWidth(), kScaleWidth);
             QCOMPARE(canvas().scaleHeight(), static_cast<float>(factorAt(value) * 146367.359375));
-            QCOMPARE(form().CX, 93183.6796875f);
-            QCOMPARE(form().CY, canvas().scaleHeight() / 2.0f);
+            QCOMPARE(form().m.CX, 93183.6796875f);
+            QCOMPARE(form().m.CY, canvas().scaleHeight() / 2.0f);
         }
         QCOMPARE(flow.values().Incr, 1.11);
     }

@@ -8,8 +8,16 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
+
+// What the text reads as, all 17 digits of it, for a failure message.
+QString readAs(const QString& text) {
+    const std::optional<double> number = engine::NumberOf(text);
+    return QStringLiteral("\"%1\" reads as %2")
+        .arg(text, number ? QString::number(*number, 'g', 17) : QStringLiteral("no number"));
+}
 
 QLocale localeNamed(const QString& name) {
     return name == QLatin1String("C") ? QLocale::c() : QLocale(name);
@@ -111,7 +119,7 @@ void NumbersTest::numericTexts() {
     QFETCH(double, value);
     QLocale::setDefault(localeNamed(locale));
     QVERIFY(engine::IsNumeric(text));
-    QCOMPARE(engine::Val(text), value);
+    QVERIFY2(engine::NumberOf(text) == value, qPrintable(readAs(text)));
 }
 
 void NumbersTest::refusedTexts_data() {
@@ -162,7 +170,7 @@ void NumbersTest::refusedTexts() {
     QFETCH(QString, text);
     QLocale::setDefault(localeNamed(locale));
     QVERIFY(!engine::IsNumeric(text));
-    QCOMPARE(engine::Val(text), 0.0);
+    QVERIFY2(!engine::NumberOf(text), qPrintable(readAs(text)));
 }
 
 void NumbersTest::textOfAValue_data() {
@@ -229,13 +237,15 @@ void NumbersTest::theTextOfAValueReadsBackAsTheValue() {
     QLocale::setDefault(localeNamed(locale));
     const QString text = engine::Str(value);
     QVERIFY2(engine::IsNumeric(text), qPrintable(text));
-    QCOMPARE(engine::Val(text), value);
+    // Good to the 15 digits written: half a unit of the 15th is 5e-15 of the value.
+    const double back = engine::NumberOf(text).value_or(0.0);
+    QVERIFY2(std::abs(back - value) <= 5e-15 * std::abs(value), qPrintable(readAs(text)));
 }
 
 void NumbersTest::aDenormalIsNumeric() {
     QLocale::setDefault(QLocale(QStringLiteral("it_IT")));
     QVERIFY(engine::IsNumeric(QStringLiteral("1e-310")));
-    const double value = engine::Val(QStringLiteral("1e-310"));
+    const double value = engine::NumberOf(QStringLiteral("1e-310")).value_or(0.0);
     QVERIFY(value > 0.0);
     QVERIFY(value < std::numeric_limits<double>::min());
 }

@@ -10,24 +10,10 @@
 
 namespace windows {
 
-namespace {
-
-// Runs one of the figure's procedures on the window's members.
-template <typename Procedure> void withMembers(Form2& form, double Incr, Procedure procedure) {
-    curves::CalibrationMembers m{form.P1, Incr, form.CX, form.CY, form.XR, form.YR};
-    procedure(m, form.canvas());
-    form.CX = m.CX;
-    form.CY = m.CY;
-    form.XR = m.XR;
-    form.YR = m.YR;
-}
-
-} // namespace
-
 Form2::Form2(Navigation& navigation, SharedValues& values)
     : engine::Form(QStringLiteral("Form2"), 9855, 6840, true), navigation_(navigation),
-      values_(values), canvas_(createCanvas()) {
-    canvas_.setAccessibleName(QStringLiteral("Figura di calibrazione"));
+      values_(values) {
+    createCanvas().setAccessibleName(QStringLiteral("Figura di calibrazione"));
     Label1 = new engine::Label(
         this,
         QStringLiteral("Per calibrare l' impostazione corretta della risoluzione dello SCHERMO"));
@@ -68,7 +54,7 @@ Form2::Form2(Navigation& navigation, SharedValues& values)
 }
 
 void Form2::Form_Activate() {
-    P1 = curves::kP1;
+    m.P1 = curves::kP1;
     values_.Incr = 0.51;
     Text1->setText(engine::Str(values_.Incr));
     COORDINATE();
@@ -78,7 +64,7 @@ void Form2::HScroll1_Change() {
     const double factor = HScroll1->value() * 0.02 + 0.51;
     // Moving to a smaller factor wipes the earlier figures; a larger one draws over them.
     if (values_.Incr > factor) {
-        canvas_.clear();
+        canvas().clear();
     }
     values_.Incr = factor;
     Text1->setText(engine::Str(values_.Incr));
@@ -98,11 +84,11 @@ void Form2::Command3_Click() {
 }
 
 void Form2::COORDINATE() {
-    withMembers(*this, values_.Incr, curves::COORDINATE);
+    curves::COORDINATE(m, values_.Incr, canvas());
 }
 
 void Form2::TRACCIA() {
-    withMembers(*this, values_.Incr, curves::TRACCIA);
+    curves::TRACCIA(m, canvas());
 }
 
 } // namespace windows

@@ -29,11 +29,8 @@ public:
     engine::Button* Command1; // "OK - continua"
     engine::Button* Command3; // "ESCI"
 
-    float P1 = 0.0f;
-    float CX = 0.0f;
-    float CY = 0.0f;
-    double XR = 0.0;
-    double YR = 0.0;
+    // P1, CX, CY and the circle point XR, YR.
+    curves::CalibrationMembers m;
 
     void Form_Activate() override;
     void HScroll1_Change();
@@ -42,12 +39,11 @@ public:
     void COORDINATE();
     void TRACCIA();
 
-    engine::CanvasWidget& canvas() { return canvas_; }
+    engine::CanvasWidget& canvas() { return *canvasWidget(); }
 
 private:
     Navigation& navigation_;
     SharedValues& values_; // Incr
-    engine::CanvasWidget& canvas_;
 };
 
 } // namespace windows

@@ -45,8 +45,8 @@ engine::Button* button(QWidget* parent, const QString& caption, int left, int to
 
 Form4::Form4(Navigation& navigation, SharedValues& values)
     : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), navigation_(navigation),
-      values_(values), canvas_(createCanvas()) {
-    canvas_.setAccessibleName(QStringLiteral("Grafico delle curve"));
+      values_(values) {
+    createCanvas().setAccessibleName(QStringLiteral("Grafico delle curve"));
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
     Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);
@@ -95,7 +95,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
 
-    player_ = new engine::ConstructionPlayer(*this, canvas_);
+    player_ = new engine::ConstructionPlayer(*this, canvas());
     MostraCostruzione = new QAction(QStringLiteral("Mostra la costruzione"), this);
     MostraCostruzione->setShortcut(Qt::Key_F5);
     MostraCostruzione->setShortcutContext(Qt::WindowShortcut);
@@ -106,7 +106,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
 
 void Form4::Form_Activate() {
     player_->stop();
-    curves::setUpPlot(m, values_.Incr, canvas_);
+    curves::setUpPlot(m, values_.Incr, canvas());
     CALCOLA();
 }
 
@@ -125,10 +125,10 @@ double Form4::LeggiText4() {
 
 void Form4::CALCOLA() {
     player_->stop();
-    curves::CALCOLA(m, *this, canvas_);
+    curves::CALCOLA(m, *this, canvas());
     if (std::optional<curves::CurveSetInputs> drawn = curves::drawnWith(m, *this)) {
         lastSet_ = *drawn;
-        lastView_ = engine::viewOf(canvas_);
+        lastView_ = engine::viewOf(canvas());
     }
     MostraCostruzione->setEnabled(lastSet_.has_value());
 }
@@ -139,7 +139,7 @@ void Form4::Command1_Click() {
 
 void Form4::Command2_Click() {
     player_->stop();
-    canvas_.clear();
+    canvas().clear();
     lastSet_.reset();
     MostraCostruzione->setEnabled(false);
     Form_Activate();

@@ -62,7 +62,7 @@ public:
     void Command5_Click();
     void MostraCostruzione_Triggered();
 
-    engine::CanvasWidget& canvas() { return canvas_; }
+    engine::CanvasWidget& canvas() { return *canvasWidget(); }
     engine::ConstructionPlayer& player() { return *player_; }
 
 private:
@@ -77,8 +77,7 @@ private:
 
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
-    engine::CanvasWidget& canvas_;
-    bool chords_ = false; // true only while the chords button's Click runs
+    bool chords_ = false;  // true only while the chords button's Click runs
     engine::ConstructionPlayer* player_;
     // What the most recent curve set was drawn with and where, while it is on the canvas.
     std::optional<curves::CurveSetInputs> lastSet_;
