@@ -32,7 +32,7 @@ void checkRoundTrip(const QLocale& locale, double value) {
 void checkText(const QLocale& locale, const QString& text, double raw) {
     QLocale::setDefault(locale);
     const bool numeric = engine::IsNumeric(text);
-    const double value = engine::Val(text);
+    const double value = engine::NumberOf(text).value_or(0.0);
     if (numeric) {
         fuzz::require(std::isfinite(value), "a numeric text with a non-finite value");
         checkRoundTrip(locale, value);
