@@ -1,6 +1,6 @@
 #include "engine/canvas_widget.h"
 
-#include "engine/clip.h"
+#include "engine/canvas_shapes.h"
 #include "engine/palette.h"
 
 #include <QPaintEvent>
@@ -54,95 +54,56 @@ float CanvasWidget::scaleHeight() const {
 }
 
 void CanvasWidget::setPenWidth(int pixels) {
-    // Wider than any screen is as wide as it gets; beyond that the pixel arithmetic would
-    // overflow.
-    constexpr int kWidestPen = 1 << 16;
-    penWidth_ = std::clamp(pixels, 1, kWidestPen);
+    penWidth_ = clampPen(pixels);
+}
+
+PixelMapping CanvasWidget::mapping() const {
+    return mapping(devicePixelRatioF());
+}
+
+PixelMapping CanvasWidget::mapping(double dpr) const {
+    return {scaleWidth(), scaleHeight(), width(), height(), dpr};
 }
 
 // The device pixel ratio is read once per drawing call and passed down: reading it walks from
 // the widget to its screen, which costs more than the drawing of a small dot.
-double CanvasWidget::deviceX(double x, double dpr) const {
-    return x / static_cast<double>(scaleWidth()) * width() * dpr;
-}
-
-double CanvasWidget::deviceY(double y, double dpr) const {
-    return y / static_cast<double>(scaleHeight()) * height() * dpr;
-}
-
 QPoint CanvasWidget::devicePixel(float x, float y) const {
-    const double dpr = devicePixelRatioF();
-    return {static_cast<int>(std::floor(deviceX(static_cast<double>(x), dpr))),
-            static_cast<int>(std::floor(deviceY(static_cast<double>(y), dpr)))};
+    const PixelMapping now = mapping();
+    return {static_cast<int>(std::floor(now.deviceX(static_cast<double>(x)))),
+            static_cast<int>(std::floor(now.deviceY(static_cast<double>(y))))};
 }
 
 void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
-    const double px = deviceX(static_cast<double>(x), dpr);
-    const double py = deviceY(static_cast<double>(y), dpr);
-    const int diameter = std::max(1, static_cast<int>(std::lround(penWidth_ * dpr)));
-    const int clientWidth = static_cast<int>(std::ceil(width() * dpr));
-    const int clientHeight = static_cast<int>(std::ceil(height() * dpr));
-    // Also refuses NaN, and keeps far-away points from overflowing the integer conversion.
-    if (!(px > -diameter && px < clientWidth + diameter && py > -diameter &&
-          py < clientHeight + diameter)) {
+    const PixelMapping now = mapping(dpr);
+    const std::optional<DotShape> shape = dotShape(now, penWidth_, x, y, colour);
+    if (!shape) {
         return;
     }
-    // The centre is snapped to a pixel centre (odd diameters) or a pixel corner (even ones), so
-    // a dot has the same round, centred shape wherever it falls.
-    const double half = diameter / 2.0;
-    const double cx = diameter % 2 != 0 ? std::floor(px) + 0.5 : std::round(px);
-    const double cy = diameter % 2 != 0 ? std::floor(py) + 0.5 : std::round(py);
-    const int left = static_cast<int>(cx - half);
-    const int top = static_cast<int>(cy - half);
-    const QRgb rgb = paletteColour(colour);
-    const double limit = half * half + 1e-9;
-    const int x0 = std::max(left, 0);
-    const int y0 = std::max(top, 0);
-    const int x1 = std::min(left + diameter, clientWidth);
-    const int y1 = std::min(top + diameter, clientHeight);
-    for (int j = y0; j < y1; ++j) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(j));
-        const double dy = j + 0.5 - cy;
-        for (int i = x0; i < x1; ++i) {
-            const double dx = i + 0.5 - cx;
-            if (dx * dx + dy * dy <= limit) {
-                row[i] = rgb;
-            }
-        }
-    }
-    if (x0 < x1 && y0 < y1) {
-        addDamage(QRect(x0, y0, x1 - x0, y1 - y0), dpr);
+    const QRect touched = rasterDot(image_, *shape, now.client());
+    if (!touched.isEmpty()) {
+        addDamage(touched, dpr);
     }
 }
 
 void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
-    double ax = deviceX(static_cast<double>(x1), dpr);
-    double ay = deviceY(static_cast<double>(y1), dpr);
-    double bx = deviceX(static_cast<double>(x2), dpr);
-    double by = deviceY(static_cast<double>(y2), dpr);
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+    const PixelMapping now = mapping(dpr);
+    const std::optional<LineShape> shape = lineShape(now, penWidth_, x1, y1, x2, y2, colour);
+    if (!shape) {
         return;
     }
-    const int penPixels = std::max(1, static_cast<int>(std::lround(penWidth_ * dpr)));
-    const double clientWidth = std::ceil(width() * dpr);
-    const double clientHeight = std::ceil(height() * dpr);
-    // Clipped in double first: the rasteriser works in fixed point and must not see huge values.
-    const double margin = penPixels + 1.0;
-    if (!clipSegment(ax, ay, bx, by, -margin, -margin, clientWidth + margin,
-                     clientHeight + margin)) {
-        return;
-    }
-    QPainter painter(&image_);
-    painter.setClipRect(QRect(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight)));
-    painter.setPen(QPen(QColor(paletteColour(colour)), penPixels, Qt::SolidLine, Qt::SquareCap));
-    painter.drawLine(QPointF(ax, ay), QPointF(bx, by));
+    const QRect client = now.client();
+    rasterLine(image_, *shape, client);
     // Damaged piece by piece, each no longer than a damage square, so that a long axis or a
     // slanted chord marks the squares it crosses and not its whole bounding box.
-    const QRect client(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight));
+    const double ax = shape->ax;
+    const double ay = shape->ay;
+    const double bx = shape->bx;
+    const double by = shape->by;
+    const int penPixels = shape->pen;
     const double pieceLength = kDamageTile * dpr;
     const int pieces = std::max(
         1,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/canvas.h"
+#include "engine/canvas_shapes.h"
 
 #include <QImage>
 #include <QRect>
@@ -24,12 +25,15 @@ public:
     float scaleWidth() const override;
     float scaleHeight() const override;
     void setPenWidth(int pixels) override;
+    int penWidth() const { return penWidth_; }
     void dot(float x, float y, curves::PaletteIndex colour) override;
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
     void clear() override;
 
     // The retained drawing, in device pixels; its top-left part covers the client area.
     const QImage& image() const;
+    // Where user units fall on the image's pixels now.
+    PixelMapping mapping() const;
     // The device pixel that holds the user point (x, y).
     QPoint devicePixel(float x, float y) const;
     // The area that has been drawn but not yet handed to Qt for repainting, in logical pixels:
@@ -43,8 +47,7 @@ protected:
 
 private:
     void ensureImage(double dpr) const;
-    double deviceX(double x, double dpr) const;
-    double deviceY(double y, double dpr) const;
+    PixelMapping mapping(double dpr) const;
     void addDamage(const QRect& deviceRect, double dpr);
     void flushDamage();
 

@@ -15,6 +15,11 @@ MessageSink& sink() {
     return current;
 }
 
+unsigned long& given() {
+    static unsigned long count = 0;
+    return count;
+}
+
 } // namespace
 
 QString applicationTitle() {
@@ -30,7 +35,12 @@ int messageBoxMinimumWidth() {
            kTitleBarButtonsAllowance;
 }
 
+unsigned long messagesGiven() {
+    return given();
+}
+
 void MsgBox(const QString& text) {
+    ++given();
     if (sink()) {
         sink()(text);
         return;

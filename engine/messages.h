@@ -19,6 +19,10 @@ int messageBoxMinimumWidth();
 // the user has pressed OK.
 void MsgBox(const QString& text);
 
+// How many messages have been given so far, to the box or to the sink: while a box is up the
+// event loop runs, so a caller can tell whether anything may have changed meanwhile.
+unsigned long messagesGiven();
+
 // Where messages go instead of a modal box (tests record them); an empty sink restores the box.
 using MessageSink = std::function<void(const QString& text)>;
 void setMessageSink(MessageSink sink);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace engine {
 
@@ -16,6 +18,13 @@ void prepareToolkit() {
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
     QApplication::setFont(msSansSerif(8.25));
     installAccessibility();
+    // Qt's own dialogs (saving and printing the figure) speak Italian like the windows, whatever
+    // the system's language. Without the translation installed they stay in English.
+    static QTranslator qtItalian;
+    if (qtItalian.isEmpty() && qtItalian.load(QStringLiteral("qtbase_it"),
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtItalian);
+    }
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "windows/form4.h"
 
 #include "engine/canvas_widget.h"
+#include "engine/figure_menu.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
 #include "windows/navigation.h"
@@ -47,6 +48,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), navigation_(navigation),
       values_(values) {
     createCanvas().setAccessibleName(QStringLiteral("Grafico delle curve"));
+    plot_ = std::make_unique<engine::RecordingCanvas>(canvas());
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
     Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);
@@ -102,11 +104,13 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     MostraCostruzione->setEnabled(false);
     addAction(MostraCostruzione);
     connect(MostraCostruzione, &QAction::triggered, this, &Form4::MostraCostruzione_Triggered);
+    // Save, copy and print the figure: a context menu and shortcuts, no control.
+    figureMenu_ = new engine::FigureMenu(*this, *plot_);
 }
 
 void Form4::Form_Activate() {
     player_->stop();
-    curves::setUpPlot(m, values_.Incr, canvas());
+    curves::setUpPlot(m, values_.Incr, *plot_);
     CALCOLA();
 }
 
@@ -125,7 +129,7 @@ double Form4::LeggiText4() {
 
 void Form4::CALCOLA() {
     player_->stop();
-    curves::CALCOLA(m, *this, canvas());
+    plot_->CALCOLA(m, *this);
     if (std::optional<curves::CurveSetInputs> drawn = curves::drawnWith(m, *this)) {
         lastSet_ = *drawn;
         lastView_ = engine::viewOf(canvas());
@@ -139,7 +143,7 @@ void Form4::Command1_Click() {
 
 void Form4::Command2_Click() {
     player_->stop();
-    canvas().clear();
+    plot_->clear();
     lastSet_.reset();
     MostraCostruzione->setEnabled(false);
     Form_Activate();

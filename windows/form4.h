@@ -4,15 +4,18 @@
 #include "curves/playback.h"
 #include "engine/construction_player.h"
 #include "engine/controls.h"
+#include "engine/figure.h"
 #include "engine/form.h"
 
 #include <QAction>
 
+#include <memory>
 #include <optional>
 
 namespace engine {
 class CanvasWidget;
-}
+class FigureMenu;
+} // namespace engine
 
 namespace windows {
 
@@ -64,6 +67,9 @@ public:
 
     engine::CanvasWidget& canvas() { return *canvasWidget(); }
     engine::ConstructionPlayer& player() { return *player_; }
+    // The canvas as the window draws on it, noting the figure; and the figure's menu.
+    engine::RecordingCanvas& plot() { return *plot_; }
+    engine::FigureMenu& figureMenu() { return *figureMenu_; }
 
 private:
     curves::SegmentValue VALa() const override;
@@ -78,6 +84,8 @@ private:
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
     bool chords_ = false;  // true only while the chords button's Click runs
+    std::unique_ptr<engine::RecordingCanvas> plot_;
+    engine::FigureMenu* figureMenu_;
     engine::ConstructionPlayer* player_;
     // What the most recent curve set was drawn with and where, while it is on the canvas.
     std::optional<curves::CurveSetInputs> lastSet_;

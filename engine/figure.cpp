@@ -1,0 +1,345 @@
+#include "engine/figure.h"
+
+#include "engine/canvas_widget.h"
+#include "engine/messages.h"
+
+#include <bit>
+
+namespace engine {
+
+namespace {
+
+std::uint64_t bits(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+std::uint64_t bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+std::uint64_t bits(long long value) {
+    return static_cast<std::uint64_t>(value);
+}
+
+std::array<std::uint64_t, 26> key(const FigureRecord& r) {
+    return {bits(static_cast<long long>(r.kind)),
+            bits(r.mapping.scaleWidth),
+            bits(r.mapping.scaleHeight),
+            bits(static_cast<long long>(r.mapping.width)),
+            bits(static_cast<long long>(r.mapping.height)),
+            bits(r.mapping.dpr),
+            bits(static_cast<long long>(r.pen)),
+            bits(r.x1),
+            bits(r.y1),
+            bits(r.x2),
+            bits(r.y2),
+            bits(static_cast<long long>(r.colour)),
+            bits(r.VAL[0]),
+            bits(r.VAL[1]),
+            bits(r.VAL[2]),
+            bits(r.VAL[3]),
+            bits(static_cast<long long>(r.Miocolor)),
+            bits(r.P1),
+            bits(r.CX),
+            bits(r.CY),
+            bits(r.V1e),
+            bits(r.V2e),
+            bits(r.PX),
+            bits(r.PY),
+            bits(static_cast<long long>(r.chords)),
+            bits(static_cast<long long>(r.callLimit))};
+}
+
+// The construction's canvas during a replay: the recorded mapping, shapes to the sink.
+class ReplayCanvas : public curves::Canvas {
+public:
+    ReplayCanvas(const FigureRecord& record, ShapeSink& sink)
+        : mapping_(record.mapping), client_(record.mapping.client()), limit_(record.callLimit),
+          sink_(sink) {}
+
+    void setScaleWidth(float /*width*/) override {}
+    void setScaleHeight(float /*height*/) override {}
+    float scaleWidth() const override { return mapping_.scaleWidth; }
+    float scaleHeight() const override { return mapping_.scaleHeight; }
+    void setPenWidth(int pixels) override { pen_ = clampPen(pixels); }
+    void dot(float x, float y, curves::PaletteIndex colour) override {
+        if (counts()) {
+            if (const std::optional<DotShape> shape = dotShape(mapping_, pen_, x, y, colour)) {
+                sink_.dot(*shape, client_);
+            }
+        }
+    }
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
+        if (counts()) {
+            if (const std::optional<LineShape> shape =
+                    lineShape(mapping_, pen_, x1, y1, x2, y2, colour)) {
+                sink_.line(*shape, client_);
+            }
+        }
+    }
+    void clear() override {}
+
+private:
+    bool counts() { return limit_ < 0 || calls_++ < limit_; }
+
+    PixelMapping mapping_;
+    QRect client_;
+    int limit_;
+    int calls_ = 0;
+    int pen_ = 1;
+    ShapeSink& sink_;
+};
+
+// The windows around the construction during a replay: the recorded values, no messages.
+class ReplayHost : public curves::PlotHost {
+public:
+    explicit ReplayHost(const FigureRecord& record) : record_(record), Miocolor_(record.Miocolor) {}
+
+    curves::SegmentValue VALa() const override { return record_.VAL[0]; }
+    curves::SegmentValue VALb() const override { return record_.VAL[1]; }
+    curves::SegmentValue VALc() const override { return record_.VAL[2]; }
+    curves::SegmentValue VALd() const override { return record_.VAL[3]; }
+    curves::PaletteIndex Miocolor() const override { return Miocolor_; }
+    void setMiocolor(curves::PaletteIndex value) override { Miocolor_ = value; }
+    double LeggiText1() override { return record_.V1e; }
+    double LeggiText2() override { return record_.V2e; }
+    double LeggiText3() override { return record_.PX; }
+    double LeggiText4() override { return record_.PY; }
+    bool chordsWanted() const override { return record_.chords; }
+    void message(const std::string& /*text*/) override {}
+
+private:
+    const FigureRecord& record_;
+    curves::PaletteIndex Miocolor_;
+};
+
+} // namespace
+
+bool FigureRecord::operator==(const FigureRecord& other) const {
+    return key(*this) == key(other);
+}
+
+std::uint64_t FigureRecord::hash() const {
+    // FNV-1a over the key's words.
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint64_t word : key(*this)) {
+        h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+}
+
+void Figure::clear() {
+    records_.clear();
+    index_.clear();
+    curveSets_ = 0;
+}
+
+void Figure::add(const FigureRecord& record) {
+    const std::uint64_t h = record.hash();
+    const auto [first, last] = index_.equal_range(h);
+    for (auto entry = first; entry != last; ++entry) {
+        if (*entry->second == record) {
+            // Drawn again: the new copy covers the old one wholly, so the old one goes.
+            records_.splice(records_.end(), records_, entry->second);
+            return;
+        }
+    }
+    records_.push_back(record);
+    index_.emplace(h, std::prev(records_.end()));
+    if (record.kind == FigureRecord::Kind::CurveSet) {
+        ++curveSets_;
+    }
+}
+
+void Figure::replay(ShapeSink& sink) const {
+    for (const FigureRecord& record : records_) {
+        switch (record.kind) {
+        case FigureRecord::Kind::Dot:
+            if (const std::optional<DotShape> shape =
+                    dotShape(record.mapping, record.pen, record.x1, record.y1, record.colour)) {
+                sink.dot(*shape, record.mapping.client());
+            }
+            break;
+        case FigureRecord::Kind::Line:
+            if (const std::optional<LineShape> shape =
+                    lineShape(record.mapping, record.pen, record.x1, record.y1, record.x2,
+                              record.y2, record.colour)) {
+                sink.line(*shape, record.mapping.client());
+            }
+            break;
+        case FigureRecord::Kind::CurveSet: {
+            curves::PlotMembers m;
+            m.P1 = record.P1;
+            m.CX = record.CX;
+            m.CY = record.CY;
+            ReplayHost host(record);
+            ReplayCanvas canvas(record, sink);
+            curves::CALCOLA(m, host, canvas);
+            break;
+        }
+        }
+    }
+}
+
+// Passes the construction's questions on to the window and notes what it was told. Anything
+// that may have changed while a message was up (the window's size, the inputs) ends the
+// noting by inputs: from there on the run's drawing is noted call by call.
+class RecordingCanvas::CapturingHost : public curves::PlotHost {
+public:
+    CapturingHost(RecordingCanvas& canvas, curves::PlotHost& host, FigureRecord& record)
+        : canvas_(canvas), host_(host), record_(record) {}
+
+    curves::SegmentValue VALa() const override { return host_.VALa(); }
+    curves::SegmentValue VALb() const override { return host_.VALb(); }
+    curves::SegmentValue VALc() const override { return host_.VALc(); }
+    curves::SegmentValue VALd() const override { return host_.VALd(); }
+    curves::PaletteIndex Miocolor() const override { return host_.Miocolor(); }
+    void setMiocolor(curves::PaletteIndex value) override { host_.setMiocolor(value); }
+    double LeggiText1() override {
+        return read(
+            0, [this] { return host_.LeggiText1(); }, record_.V1e);
+    }
+    double LeggiText2() override {
+        return read(
+            1, [this] { return host_.LeggiText2(); }, record_.V2e);
+    }
+    double LeggiText3() override {
+        return read(
+            2, [this] { return host_.LeggiText3(); }, record_.PX);
+    }
+    double LeggiText4() override {
+        return read(
+            3, [this] { return host_.LeggiText4(); }, record_.PY);
+    }
+    bool chordsWanted() const override { return host_.chordsWanted(); }
+    void message(const std::string& text) override {
+        const unsigned long before = messagesGiven();
+        host_.message(text);
+        afterMessages(before);
+    }
+
+private:
+    template <typename Read> double read(int which, Read reader, double& noted) {
+        const unsigned long before = messagesGiven();
+        const double value = reader();
+        if (!seen_[which]) {
+            seen_[which] = true;
+            noted = value;
+        } else if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(noted)) {
+            canvas_.breakCurveSet(record_);
+        }
+        afterMessages(before);
+        return value;
+    }
+
+    void afterMessages(unsigned long before) {
+        if (messagesGiven() != before && !(canvas_.canvas_.mapping() == record_.mapping)) {
+            canvas_.breakCurveSet(record_);
+        }
+    }
+
+    RecordingCanvas& canvas_;
+    curves::PlotHost& host_;
+    FigureRecord& record_;
+    std::array<bool, 4> seen_{};
+};
+
+void RecordingCanvas::breakCurveSet(FigureRecord& record) {
+    if (!raw_) {
+        raw_ = true;
+        record.callLimit = calls_;
+        figure_.add(record);
+    }
+}
+
+void RecordingCanvas::CALCOLA(curves::PlotMembers& m, curves::PlotHost& host) {
+    const curves::SegmentValue a = host.VALa();
+    const curves::SegmentValue b = host.VALb();
+    const curves::SegmentValue c = host.VALc();
+    const curves::SegmentValue d = host.VALd();
+    if (!a || !b || !c || !d) {
+        // Nothing is drawn, nothing to note.
+        curves::CALCOLA(m, host, *this);
+        return;
+    }
+    FigureRecord record;
+    record.kind = FigureRecord::Kind::CurveSet;
+    record.mapping = canvas_.mapping();
+    record.VAL = {*a, *b, *c, *d};
+    record.Miocolor = host.Miocolor();
+    record.P1 = m.P1;
+    record.CX = m.CX;
+    record.CY = m.CY;
+    record.chords = host.chordsWanted();
+    CapturingHost capturing(*this, host, record);
+    inCurveSet_ = true;
+    raw_ = false;
+    calls_ = 0;
+    curves::CALCOLA(m, capturing, *this);
+    inCurveSet_ = false;
+    if (!raw_) {
+        figure_.add(record);
+    }
+    raw_ = false;
+}
+
+const QImage& RecordingCanvas::canvasImage() const {
+    return canvas_.image();
+}
+
+PixelMapping RecordingCanvas::mapping() const {
+    return canvas_.mapping();
+}
+
+void RecordingCanvas::setScaleWidth(float width) {
+    canvas_.setScaleWidth(width);
+}
+void RecordingCanvas::setScaleHeight(float height) {
+    canvas_.setScaleHeight(height);
+}
+float RecordingCanvas::scaleWidth() const {
+    return canvas_.scaleWidth();
+}
+float RecordingCanvas::scaleHeight() const {
+    return canvas_.scaleHeight();
+}
+void RecordingCanvas::setPenWidth(int pixels) {
+    canvas_.setPenWidth(pixels);
+}
+
+void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
+    if (inCurveSet_ && !raw_) {
+        ++calls_;
+    } else {
+        noteRaw(FigureRecord::Kind::Dot, x, y, 0.0f, 0.0f, colour);
+    }
+    canvas_.dot(x, y, colour);
+}
+
+void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
+    if (inCurveSet_ && !raw_) {
+        ++calls_;
+    } else {
+        noteRaw(FigureRecord::Kind::Line, x1, y1, x2, y2, colour);
+    }
+    canvas_.line(x1, y1, x2, y2, colour);
+}
+
+void RecordingCanvas::clear() {
+    canvas_.clear();
+    figure_.clear();
+}
+
+void RecordingCanvas::noteRaw(FigureRecord::Kind kind, float x1, float y1, float x2, float y2,
+                              curves::PaletteIndex colour) {
+    FigureRecord record;
+    record.kind = kind;
+    record.mapping = canvas_.mapping();
+    record.pen = canvas_.penWidth();
+    record.x1 = x1;
+    record.y1 = y1;
+    record.x2 = x2;
+    record.y2 = y2;
+    record.colour = colour;
+    figure_.add(record);
+}
+
+} // namespace engine

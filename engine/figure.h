@@ -1,0 +1,119 @@
+#pragma once
+
+#include "curves/calcola.h"
+#include "engine/canvas_shapes.h"
+
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace engine {
+
+class CanvasWidget;
+
+// Receives a figure's shapes in device pixels, in drawing order, each with the client area it
+// was clipped to when drawn (the canvas only grows, so an older shape may be clipped tighter
+// than the figure's whole area).
+class ShapeSink {
+public:
+    virtual ~ShapeSink() = default;
+    virtual void dot(const DotShape& dot, const QRect& client) = 0;
+    virtual void line(const LineShape& line, const QRect& client) = 0;
+};
+
+// One drawing step of a figure: a dot or a line drawn outside a curve set, or a whole curve set
+// by its inputs, each with the pixel mapping in force when it was drawn.
+struct FigureRecord {
+    enum class Kind : std::uint8_t { Dot, Line, CurveSet };
+    Kind kind = Kind::Dot;
+    PixelMapping mapping;
+    // A dot or a line: the canvas verb's arguments and the pen.
+    int pen = 1;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float x2 = 0.0f;
+    float y2 = 0.0f;
+    curves::PaletteIndex colour = curves::kForeground;
+    // A curve set: what the construction read. The plot inputs are the ones every step read.
+    std::array<double, 4> VAL{};       // VALa ... VALd
+    curves::PaletteIndex Miocolor = 0; // before the run raised it
+    float P1 = 0.0f;
+    float CX = 0.0f;
+    float CY = 0.0f;
+    double V1e = 0.0;
+    double V2e = 0.0;
+    double PX = 0.0;
+    double PY = 0.0;
+    bool chords = false;
+    // Only the first callLimit canvas calls of the run belong to this record (-1: all); the rest
+    // were recorded one by one, since the window's size or the inputs changed during the run.
+    int callLimit = -1;
+
+    // Bit for bit, so that equal records draw exactly the same pixels.
+    bool operator==(const FigureRecord& other) const;
+    std::uint64_t hash() const;
+};
+
+// What the plot canvas has drawn since it was last cleared, as records that replay into any
+// ShapeSink exactly as the canvas drew them. A record drawn again replaces its earlier copy: the
+// canvas is opaque and unsmoothed, so the later copy sets every pixel the earlier one set, to the
+// same colour. So the figure grows with the distinct things drawn, not with the drawing time.
+class Figure {
+public:
+    void clear();
+    void add(const FigureRecord& record);
+    bool isEmpty() const { return records_.empty(); }
+    std::size_t size() const { return records_.size(); }
+    // Curve sets among the records: a measure of how long a replay takes.
+    std::size_t curveSets() const { return curveSets_; }
+    void replay(ShapeSink& sink) const;
+
+private:
+    std::list<FigureRecord> records_;
+    std::unordered_multimap<std::uint64_t, std::list<FigureRecord>::iterator> index_;
+    std::size_t curveSets_ = 0;
+};
+
+// The plot canvas as the window draws on it: every verb goes to the canvas and is noted in the
+// figure. A curve set run through it is noted by its inputs alone.
+class RecordingCanvas : public curves::Canvas {
+public:
+    explicit RecordingCanvas(CanvasWidget& canvas) : canvas_(canvas) {}
+
+    void setScaleWidth(float width) override;
+    void setScaleHeight(float height) override;
+    float scaleWidth() const override;
+    float scaleHeight() const override;
+    void setPenWidth(int pixels) override;
+    void dot(float x, float y, curves::PaletteIndex colour) override;
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
+    void clear() override;
+
+    // Runs the construction on this canvas and notes the curve set.
+    void CALCOLA(curves::PlotMembers& m, curves::PlotHost& host);
+
+    const Figure& figure() const { return figure_; }
+    CanvasWidget& canvas() { return canvas_; }
+    // The canvas's retained pixels and their mapping now.
+    const QImage& canvasImage() const;
+    PixelMapping mapping() const;
+
+private:
+    class CapturingHost;
+    // Ends noting the running curve set by its inputs: the rest is noted call by call.
+    void breakCurveSet(FigureRecord& record);
+    void noteRaw(FigureRecord::Kind kind, float x1, float y1, float x2, float y2,
+                 curves::PaletteIndex colour);
+
+    CanvasWidget& canvas_;
+    Figure figure_;
+    // While a curve set runs: canvas calls made so far, and whether they are noted one by one.
+    bool inCurveSet_ = false;
+    bool raw_ = false;
+    int calls_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,584 @@
+#include "engine/figure_export.h"
+
+#include "engine/canvas_widget.h"
+#include "engine/figure.h"
+#include "engine/palette.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// One screen pixel is 0.75 pt: 96 pixels per inch.
+constexpr double kPointsPerPixel = 0.75;
+
+// The figure's shapes drawn with a painter in device pixels, smoothed, over the whole page. A
+// shape that was clipped by a smaller client area than the page's when it was drawn is clipped
+// the same way here, by its outline, so no output relies on the device's own clipping.
+class PainterSink : public ShapeSink {
+public:
+    PainterSink(QPainter& painter, const QRect& page) : painter_(painter), page_(page) {
+        painter_.setRenderHint(QPainter::Antialiasing);
+    }
+
+    void dot(const DotShape& dot, const QRect& client) override {
+        const QColor colour(paletteColour(dot.colour));
+        const double radius = dot.diameter / 2.0;
+        if (clips(client, dot.box)) {
+            QPainterPath disc;
+            disc.addEllipse(QPointF(dot.cx, dot.cy), radius, radius);
+            fill(disc.intersected(clientPath(client)), colour);
+            return;
+        }
+        if (mode_ != Mode::Fill || colour != colour_) {
+            mode_ = Mode::Fill;
+            colour_ = colour;
+            painter_.setPen(Qt::NoPen);
+            painter_.setBrush(colour);
+        }
+        painter_.drawEllipse(QPointF(dot.cx, dot.cy), radius, radius);
+    }
+
+    void line(const LineShape& line, const QRect& client) override {
+        const QColor colour(paletteColour(line.colour));
+        const double reach = line.pen / 2.0;
+        const QRectF bounds = QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
+                                  .normalized()
+                                  .adjusted(-reach, -reach, reach, reach);
+        if (clips(client, bounds.toAlignedRect())) {
+            QPainterPath path;
+            path.moveTo(line.ax, line.ay);
+            path.lineTo(line.bx, line.by);
+            QPainterPathStroker stroker;
+            stroker.setWidth(line.pen);
+            stroker.setCapStyle(Qt::RoundCap);
+            fill(stroker.createStroke(path).intersected(clientPath(client)), colour);
+            return;
+        }
+        if (mode_ != Mode::Stroke || colour != colour_ || line.pen != pen_) {
+            mode_ = Mode::Stroke;
+            colour_ = colour;
+            pen_ = line.pen;
+            painter_.setPen(QPen(colour, line.pen, Qt::SolidLine, Qt::RoundCap));
+            painter_.setBrush(Qt::NoBrush);
+        }
+        painter_.drawLine(QPointF(line.ax, line.ay), QPointF(line.bx, line.by));
+    }
+
+private:
+    enum class Mode { None, Fill, Stroke };
+
+    // Whether the shape's pixels reach outside a client area that does not cover the page.
+    bool clips(const QRect& client, const QRect& box) const {
+        return !client.contains(page_) && !client.contains(box);
+    }
+    static QPainterPath clientPath(const QRect& client) {
+        QPainterPath path;
+        path.addRect(QRectF(client));
+        return path;
+    }
+    void fill(const QPainterPath& path, const QColor& colour) {
+        mode_ = Mode::None;
+        painter_.fillPath(path, colour);
+    }
+
+    QPainter& painter_;
+    QRect page_;
+    Mode mode_ = Mode::None;
+    QColor colour_;
+    int pen_ = 0;
+};
+
+// Passes shapes on grouped by colour, size and clip, which makes far fewer paths and style
+// changes than the drawing order, where the dots of the two paths and of the curve alternate.
+// A shape only moves ahead of shapes it does not touch (tracked on a grid of squares), so every
+// pixel still ends in the colour of the last shape drawn over it. The shapes are held a bounded
+// number at a time.
+class GroupingSink : public ShapeSink {
+public:
+    GroupingSink(ShapeSink& next, const QSize& page)
+        : next_(next), columns_(std::max(1, (page.width() + kCell - 1) / kCell)),
+          rows_(std::max(1, (page.height() + kCell - 1) / kCell)),
+          cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {}
+
+    void dot(const DotShape& dot, const QRect& client) override {
+        Shape shape;
+        shape.isDot = true;
+        shape.dot = dot;
+        shape.client = client;
+        add(shape, {dot.box});
+    }
+
+    void line(const LineShape& line, const QRect& client) override {
+        Shape shape;
+        shape.line = line;
+        shape.client = client;
+        // Piece by piece, so a long slanted chord holds the squares it crosses, not its box.
+        const double reach = line.pen / 2.0 + 1.0;
+        const double length = std::max(std::abs(line.bx - line.ax), std::abs(line.by - line.ay));
+        const int pieces = std::clamp(static_cast<int>(std::ceil(length / kCell)), 1, 4096);
+        std::vector<QRect> boxes;
+        boxes.reserve(static_cast<std::size_t>(pieces));
+        for (int piece = 0; piece < pieces; ++piece) {
+            const double t0 = static_cast<double>(piece) / pieces;
+            const double t1 = static_cast<double>(piece + 1) / pieces;
+            boxes.push_back(
+                QRectF(
+                    QPointF(line.ax + t0 * (line.bx - line.ax), line.ay + t0 * (line.by - line.ay)),
+                    QPointF(line.ax + t1 * (line.bx - line.ax), line.ay + t1 * (line.by - line.ay)))
+                    .normalized()
+                    .adjusted(-reach, -reach, reach, reach)
+                    .toAlignedRect());
+        }
+        add(shape, boxes);
+    }
+
+    void finish() { flush(); }
+
+private:
+    static constexpr int kCell = 16;
+    static constexpr std::size_t kHeld = 1 << 16;
+
+    struct Shape {
+        bool isDot = false;
+        DotShape dot;
+        LineShape line;
+        QRect client;
+    };
+    struct Group {
+        std::uint64_t key = 0;
+        std::vector<Shape> shapes;
+    };
+
+    static std::uint64_t keyOf(const Shape& shape) {
+        const int width = shape.isDot ? shape.dot.diameter : shape.line.pen;
+        const int colour = shape.isDot ? shape.dot.colour : shape.line.colour;
+        std::uint64_t key = (static_cast<std::uint64_t>(shape.isDot) << 63) ^
+                            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(colour)) << 40) ^
+                            static_cast<std::uint64_t>(static_cast<std::uint32_t>(width));
+        const std::array<int, 4> clip = {shape.client.x(), shape.client.y(), shape.client.width(),
+                                         shape.client.height()};
+        for (const int value : clip) {
+            key = (key ^ static_cast<std::uint32_t>(value)) * 1099511628211ull;
+        }
+        return key;
+    }
+
+    template <typename Visit> void forCells(const std::vector<QRect>& boxes, Visit visit) {
+        for (const QRect& box : boxes) {
+            const int left = std::clamp(box.left() / kCell, 0, columns_ - 1);
+            const int right = std::clamp(box.right() / kCell, 0, columns_ - 1);
+            const int top = std::clamp(box.top() / kCell, 0, rows_ - 1);
+            const int bottom = std::clamp(box.bottom() / kCell, 0, rows_ - 1);
+            for (int row = top; row <= bottom; ++row) {
+                for (int column = left; column <= right; ++column) {
+                    visit(
+                        cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                               static_cast<std::size_t>(column)]);
+                }
+            }
+        }
+    }
+
+    void add(const Shape& shape, const std::vector<QRect>& boxes) {
+        const std::uint64_t key = keyOf(shape);
+        long long latestOver = -1;
+        forCells(boxes, [&latestOver](long long cell) { latestOver = std::max(latestOver, cell); });
+        long long target = -1;
+        // Keys are compared whole, as a hash collision must not merge two styles.
+        const auto found = latest_.find(key);
+        if (found != latest_.end() && found->second >= latestOver &&
+            sameStyle(groups_[static_cast<std::size_t>(found->second)].shapes.front(), shape)) {
+            target = found->second;
+        } else {
+            target = static_cast<long long>(groups_.size());
+            groups_.push_back({key, {}});
+            latest_[key] = target;
+        }
+        groups_[static_cast<std::size_t>(target)].shapes.push_back(shape);
+        forCells(boxes, [target](long long& cell) { cell = std::max(cell, target); });
+        if (++held_ >= kHeld) {
+            flush();
+        }
+    }
+
+    static bool sameStyle(const Shape& a, const Shape& b) {
+        return a.isDot == b.isDot && a.client == b.client &&
+               (a.isDot ? a.dot.colour == b.dot.colour && a.dot.diameter == b.dot.diameter
+                        : a.line.colour == b.line.colour && a.line.pen == b.line.pen);
+    }
+
+    void flush() {
+        for (const Group& group : groups_) {
+            for (const Shape& shape : group.shapes) {
+                if (shape.isDot) {
+                    next_.dot(shape.dot, shape.client);
+                } else {
+                    next_.line(shape.line, shape.client);
+                }
+            }
+        }
+        groups_.clear();
+        latest_.clear();
+        std::fill(cells_.begin(), cells_.end(), -1);
+        held_ = 0;
+    }
+
+    ShapeSink& next_;
+    int columns_;
+    int rows_;
+    std::vector<long long> cells_;
+    std::vector<Group> groups_;
+    std::unordered_map<std::uint64_t, long long> latest_;
+    std::size_t held_ = 0;
+};
+
+// TikZ text: coordinates in device pixels with y downward, as on the canvas; the picture's x and
+// y units make them points. Runs of shapes of one colour and size share a path. A dot is a
+// zero-length stroke with round caps, which draws the same filled disc as a circle path for a
+// small part of the text, and so of TeX's memory.
+class TikzSink : public ShapeSink {
+public:
+    TikzSink(QByteArray& body, const QRect& page, double pointsPerUnit)
+        : body_(body), page_(page), pointsPerUnit_(pointsPerUnit) {}
+
+    void dot(const DotShape& dot, const QRect& client) override {
+        begin(client, dot.colour, dot.diameter);
+        point(dot.cx, dot.cy);
+        body_ += "--";
+        point(dot.cx, dot.cy);
+    }
+
+    void line(const LineShape& line, const QRect& client) override {
+        begin(client, line.colour, line.pen);
+        point(line.ax, line.ay);
+        body_ += "--";
+        point(line.bx, line.by);
+    }
+
+    void finish() {
+        endPath();
+        endScope();
+    }
+
+    std::array<bool, 16> used{};
+
+private:
+    // Short paths: TikZ gathers a path in a macro, which costs more the longer it grows.
+    static constexpr int kShapesPerPath = 32;
+
+    void begin(const QRect& client, curves::PaletteIndex colour, int width) {
+        const QRect clip = client.contains(page_) ? QRect() : client;
+        if (clip != clip_) {
+            endPath();
+            endScope();
+            clip_ = clip;
+            if (!clip_.isNull()) {
+                body_ += "\\begin{scope}\\clip (0,0) rectangle ";
+                point(clip_.width(), clip_.height());
+                body_ += ";\n";
+            }
+        }
+        if (inPath_ && colour == colour_ && width == width_ && shapes_ < kShapesPerPath) {
+            body_ += ' ';
+            ++shapes_;
+            return;
+        }
+        endPath();
+        colour_ = colour;
+        width_ = width;
+        used[static_cast<std::size_t>(colour) & 15u] = true;
+        body_ += "\\draw[morventa";
+        number(static_cast<double>(static_cast<int>(colour) & 15), 0);
+        body_ += ",line width=";
+        number(width * pointsPerUnit_, 4);
+        body_ += "bp] ";
+        inPath_ = true;
+        shapes_ = 1;
+    }
+
+    void endPath() {
+        if (inPath_) {
+            body_ += ";\n";
+            inPath_ = false;
+        }
+    }
+
+    void endScope() {
+        if (!clip_.isNull()) {
+            body_ += "\\end{scope}\n";
+            clip_ = QRect();
+        }
+    }
+
+    void point(double x, double y) {
+        body_ += '(';
+        number(x, 2);
+        body_ += ',';
+        number(y, 2);
+        body_ += ')';
+    }
+
+    // Written without the locale: TeX wants a point as the decimal separator.
+    void number(double value, int decimals) {
+        std::array<char, 48> text{};
+        const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                                std::chars_format::fixed, decimals);
+        if (error != std::errc()) {
+            body_ += '0';
+            return;
+        }
+        // Trailing zeros (and a bare point) say nothing.
+        const char* last = end;
+        if (decimals > 0) {
+            while (last > text.data() && last[-1] == '0') {
+                --last;
+            }
+            if (last > text.data() && last[-1] == '.') {
+                --last;
+            }
+        }
+        if (last - text.data() == 2 && text[0] == '-' && text[1] == '0') {
+            body_ += '0';
+            return;
+        }
+        body_.append(text.data(), static_cast<qsizetype>(last - text.data()));
+    }
+
+    QByteArray& body_;
+    QRect page_;
+    double pointsPerUnit_;
+    QRect clip_;
+    bool inPath_ = false;
+    curves::PaletteIndex colour_ = 0;
+    int width_ = 0;
+    int shapes_ = 0;
+};
+
+QByteArray rgbText(QRgb rgb) {
+    return QByteArray::number(qRed(rgb)) + ',' + QByteArray::number(qGreen(rgb)) + ',' +
+           QByteArray::number(qBlue(rgb));
+}
+
+} // namespace
+
+FigureExport::FigureExport(const RecordingCanvas& canvas)
+    : FigureExport(canvas.figure(), canvas.canvasImage(), canvas.mapping()) {}
+
+FigureExport::FigureExport(const Figure& figure, const QImage& image, const PixelMapping& page)
+    : figure_(figure), dpr_(page.dpr) {
+    const QRect client = page.client().intersected(image.rect());
+    pixels_ = image.copy(client);
+    pixels_.setDevicePixelRatio(dpr_);
+    // 96 pixels per inch at a ratio of 1, as the vector formats take them.
+    const int dotsPerMetre = static_cast<int>(std::lround(96.0 * dpr_ / 0.0254));
+    pixels_.setDotsPerMeterX(dotsPerMetre);
+    pixels_.setDotsPerMeterY(dotsPerMetre);
+}
+
+QSizeF FigureExport::pointSize() const {
+    return QSizeF(pixels_.width(), pixels_.height()) * (kPointsPerPixel / dpr_);
+}
+
+void FigureExport::paint(QPainter& painter, const QRectF& target) const {
+    const QRect page(QPoint(0, 0), pixels_.size());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / page.width(), target.height() / page.height());
+    painter.setClipRect(page, Qt::IntersectClip);
+    painter.fillRect(page, windowColour());
+    PainterSink sink(painter, page);
+    GroupingSink grouping(sink, page.size());
+    figure_.replay(grouping);
+    grouping.finish();
+    painter.restore();
+}
+
+QByteArray FigureExport::svg() const {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer, FigureFormat::Svg);
+    return out;
+}
+
+QByteArray FigureExport::pdf() const {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer, FigureFormat::Pdf);
+    return out;
+}
+
+QByteArray FigureExport::tikz() const {
+    const QRect page(QPoint(0, 0), pixels_.size());
+    const double pointsPerUnit = kPointsPerPixel / dpr_;
+    QByteArray body;
+    body.reserve(static_cast<qsizetype>(figure_.curveSets()) * 24 * 1024 + 4096);
+    TikzSink sink(body, page, pointsPerUnit);
+    GroupingSink grouping(sink, page.size());
+    figure_.replay(grouping);
+    grouping.finish();
+    sink.finish();
+
+    QByteArray unit = QByteArray::number(pointsPerUnit, 'g', 10);
+    QByteArray out;
+    out.reserve(body.size() + 2048);
+    // In PostScript points (bp), as the PDF and SVG are: TeX's pt is a little smaller.
+    out += "% MORVENTA: " + QByteArray::number(page.width()) + " x " +
+           QByteArray::number(page.height()) + " pixels, 1 pixel = " + unit + " bp\n";
+    out += "\\begin{tikzpicture}[x=" + unit + "bp,y=-" + unit + "bp,line cap=round]\n";
+    out += "\\definecolor{morventasfondo}{RGB}{" + rgbText(windowColour().rgb()) + "}\n";
+    for (std::size_t i = 0; i < sink.used.size(); ++i) {
+        if (sink.used[i]) {
+            out += "\\definecolor{morventa" + QByteArray::number(static_cast<int>(i)) + "}{RGB}{" +
+                   rgbText(paletteColour(static_cast<curves::PaletteIndex>(i))) + "}\n";
+        }
+    }
+    const QByteArray corner =
+        "(" + QByteArray::number(page.width()) + "," + QByteArray::number(page.height()) + ")";
+    out += "\\useasboundingbox (0,0) rectangle " + corner + ";\n";
+    out += "\\clip (0,0) rectangle " + corner + ";\n";
+    out += "\\fill[morventasfondo] (0,0) rectangle " + corner + ";\n";
+    out += body;
+    // No space after the picture: it would widen the box it is set in.
+    out += "\\end{tikzpicture}%\n";
+    return out;
+}
+
+bool FigureExport::write(QIODevice& device, FigureFormat format) const {
+    switch (format) {
+    case FigureFormat::Png:
+        return pixels_.save(&device, "PNG");
+    case FigureFormat::Svg: {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&device);
+        generator.setResolution(static_cast<int>(std::lround(96.0 * dpr_)));
+        generator.setSize(pixels_.size());
+        generator.setViewBox(QRect(QPoint(0, 0), pixels_.size()));
+        generator.setTitle(QStringLiteral("MORVENTA"));
+        QPainter painter;
+        if (!painter.begin(&generator)) {
+            return false;
+        }
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
+        return painter.end() && device.isOpen();
+    }
+    case FigureFormat::Pdf: {
+        QPdfWriter writer(&device);
+        writer.setCreator(QStringLiteral("MORVENTA"));
+        writer.setTitle(QStringLiteral("MORVENTA"));
+        writer.setResolution(static_cast<int>(std::lround(96.0 * dpr_)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(pointSize(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return false;
+        }
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
+        return painter.end();
+    }
+    case FigureFormat::Tikz: {
+        const QByteArray text = tikz();
+        return device.write(text) == text.size();
+    }
+    }
+    return false;
+}
+
+QMimeData* FigureExport::mimeData() const {
+    auto* data = new QMimeData;
+    data->setImageData(pixels_);
+    data->setData(QStringLiteral("image/svg+xml"), svg());
+    return data;
+}
+
+void FigureExport::print(QPrinter& printer) const {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return;
+    }
+    const QRectF area = painter.viewport();
+    const double scale = std::min(area.width() / pixels_.width(), area.height() / pixels_.height());
+    const QSizeF size = QSizeF(pixels_.size()) * scale;
+    const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2.0, size);
+    paint(painter, target);
+    painter.end();
+}
+
+namespace {
+
+// Passes the writers' output on to the file and keeps the first failure: the writers do not all
+// check what their device accepted, and a short write on a full disk is not an error by itself.
+class CheckedOutput : public QIODevice {
+public:
+    explicit CheckedOutput(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+
+    QString failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*maxSize*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        qint64 done = 0;
+        while (done < size && failure_.isEmpty()) {
+            const qint64 written = file_.write(data + done, size - done);
+            if (written <= 0) {
+                failure_ = file_.errorString();
+                if (failure_.isEmpty()) {
+                    failure_ = QStringLiteral("errore di scrittura");
+                }
+                break;
+            }
+            done += written;
+        }
+        return failure_.isEmpty() ? size : -1;
+    }
+
+private:
+    QFileDevice& file_;
+    QString failure_;
+};
+
+} // namespace
+
+QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format) {
+    QSaveFile file(path);
+    // Unbuffered, so that each write reaches the system and its failure is seen at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return file.errorString();
+    }
+    CheckedOutput output(file);
+    const bool written = figure.write(output, format);
+    if (!written || !output.failure().isEmpty()) {
+        const QString reason =
+            output.failure().isEmpty() ? QStringLiteral("errore di scrittura") : output.failure();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
+}
+
+} // namespace engine

@@ -1,0 +1,217 @@
+#include "engine/figure_menu.h"
+
+#include "engine/canvas_widget.h"
+#include "engine/figure.h"
+#include "engine/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+#include <array>
+
+namespace engine {
+
+namespace {
+
+struct FormatName {
+    FigureFormat format;
+    const char* extension;
+    const char* filter;
+};
+
+constexpr std::array<FormatName, 4> kFormats = {{
+    {FigureFormat::Png, "png", "Immagine PNG (*.png)"},
+    {FigureFormat::Svg, "svg", "Disegno vettoriale SVG (*.svg)"},
+    {FigureFormat::Pdf, "pdf", "Documento PDF (*.pdf)"},
+    {FigureFormat::Tikz, "tex", "Figura TikZ per LaTeX (*.tex)"},
+}};
+
+const FormatName& named(FigureFormat format) {
+    for (const FormatName& name : kFormats) {
+        if (name.format == format) {
+            return name;
+        }
+    }
+    return kFormats[0];
+}
+
+// A figure as long as 10,000 curve sets takes a second or more to replay and write.
+constexpr std::size_t kLongFigure = 1000;
+
+// The busy cursor while a long figure is written.
+class BusyCursor {
+public:
+    explicit BusyCursor(const Figure& figure) : busy_(figure.curveSets() >= kLongFigure) {
+        if (busy_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            // Shown before the work starts, not after.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    ~BusyCursor() {
+        if (busy_) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool busy_;
+};
+
+} // namespace
+
+FigureFile figureFile(const QString& typed, FigureFormat filterFormat) {
+    const QString suffix = QFileInfo(typed).suffix().toLower();
+    for (const FormatName& name : kFormats) {
+        if (suffix == QLatin1String(name.extension)) {
+            return {typed, name.format};
+        }
+    }
+    return {typed + QLatin1Char('.') + QLatin1String(named(filterFormat).extension), filterFormat};
+}
+
+QStringList figureFilters() {
+    QStringList filters;
+    for (const FormatName& name : kFormats) {
+        filters << QString::fromUtf8(name.filter);
+    }
+    return filters;
+}
+
+FigureFormat filterFormat(const QString& filter) {
+    for (const FormatName& name : kFormats) {
+        if (filter == QString::fromUtf8(name.filter)) {
+            return name.format;
+        }
+    }
+    return FigureFormat::Png;
+}
+
+FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
+    : QObject(&window), window_(window), canvas_(canvas), menu_(std::make_unique<QMenu>()),
+      folder_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) {
+    menu_->setAccessibleName(QStringLiteral("Figura"));
+    const auto entry = [this](const QString& text, const QKeySequence& keys,
+                              void (FigureMenu::*work)()) {
+        auto* action = new QAction(text, &window_);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        // The menu's text without the ellipsis is what a screen reader reads out.
+        action->setToolTip(QString(text).remove(QChar(0x2026)));
+        connect(action, &QAction::triggered, this, work);
+        window_.addAction(action);
+        menu_->addAction(action);
+        return action;
+    };
+    save_ = entry(QStringLiteral("Salva figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                  &FigureMenu::saveFigure);
+    copy_ = entry(QStringLiteral("Copia figura"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                  &FigureMenu::copyFigure);
+    print_ = entry(QStringLiteral("Stampa figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                   &FigureMenu::printFigure);
+    window_.installEventFilter(this);
+    // Shift+F10 reaches the window as a key when the focused control does not take it.
+    for (QWidget* child : window_.findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+FigureMenu::~FigureMenu() = default;
+
+bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && watched == &window_) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+            // Only on the plot itself: a control under the pointer keeps its own (or none).
+            QWidget* under = window_.childAt(menuEvent->pos());
+            if (under != nullptr && under != &canvas_.canvas()) {
+                return false;
+            }
+            popup(menuEvent->globalPos());
+        } else {
+            popup(window_.mapToGlobal(window_.rect().center()));
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
+            qobject_cast<QLineEdit*>(watched) == nullptr) {
+            popup(window_.mapToGlobal(window_.rect().center()));
+            return true;
+        }
+    }
+    return false;
+}
+
+void FigureMenu::popup(const QPoint& globalPosition) {
+    menu_->popup(globalPosition);
+}
+
+void FigureMenu::saveFigure() {
+    QFileDialog dialog(&window_, QStringLiteral("Salva figura"), folder_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(figureFilters());
+    dialog.selectNameFilter(QString::fromUtf8(named(format_).filter));
+    dialog.setDefaultSuffix(QString::fromLatin1(named(format_).extension));
+    dialog.selectFile(QStringLiteral("morventa.") + QLatin1String(named(format_).extension));
+    // A name typed without an extension gets the shown filter's, before the dialog asks about
+    // overwriting.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(QString::fromLatin1(named(filterFormat(filter)).extension));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    saveAs(dialog.selectedFiles().constFirst(), filterFormat(dialog.selectedNameFilter()));
+}
+
+bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
+    const FigureFile file = figureFile(typed, filter);
+    folder_ = QFileInfo(file.path).absolutePath();
+    format_ = file.format;
+    QString reason;
+    {
+        const BusyCursor busy(canvas_.figure());
+        reason = writeFigureFile(FigureExport(canvas_), file.path, file.format);
+    }
+    if (!reason.isEmpty()) {
+        MsgBox(QStringLiteral("Impossibile salvare la figura: ") + reason);
+        return false;
+    }
+    return true;
+}
+
+void FigureMenu::copyFigure() {
+    const BusyCursor busy(canvas_.figure());
+    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_).mimeData());
+}
+
+void FigureMenu::printFigure() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("MORVENTA"));
+    QPrintDialog dialog(&printer, &window_);
+    dialog.setWindowTitle(QStringLiteral("Stampa figura"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const BusyCursor busy(canvas_.figure());
+    FigureExport(canvas_).print(printer);
+}
+
+} // namespace engine

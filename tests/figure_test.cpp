@@ -1,0 +1,772 @@
+// The figure of the plot window on the offscreen platform: its records replay into exactly the
+// canvas's pixels, and each format, rendered back, sets the same pixels as the PNG; the save
+// errors, the print, the clipboard and the window's menu and shortcuts.
+//
+// A render matches the PNG when (1) every pixel the PNG sets (any colour but the window colour)
+// has a pixel within 1 pixel (its 3 x 3 neighbourhood) in the render that differs from the
+// window colour by more than kFaint in some channel, (2) every such pixel of the render has a
+// pixel the PNG sets within 1 pixel, and (3) every pixel whose 3 x 3 neighbourhood in the PNG
+// is all one colour (not the window's) has within 1 pixel in the render a pixel whose nearest
+// palette colour is that one. Antialiasing only touches the edges of shapes, less than a pixel
+// deep (a disc leaves the corners of the canvas's square 3-pixel dots half covered, and two
+// shapes' edges blend where they meet), so it passes; a shape missing, added, moved by more than
+// a pixel, or in another colour fails.
+
+#include "engine/canvas_widget.h"
+#include "engine/figure.h"
+#include "engine/figure_export.h"
+#include "engine/figure_menu.h"
+#include "engine/messages.h"
+#include "engine/palette.h"
+#include "engine/toolkit.h"
+#include "fixture.h"
+#include "plot_model.h"
+#include "windows/form4.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr int kFaint = 8;
+
+// The canvas's own rasteriser, fed by a figure's replay.
+class RasterSink : public engine::ShapeSink {
+public:
+    explicit RasterSink(QImage& image) : image_(image) {}
+    void dot(const engine::DotShape& dot, const QRect& client) override {
+        engine::rasterDot(image_, dot, client);
+    }
+    void line(const engine::LineShape& line, const QRect& client) override {
+        engine::rasterLine(image_, line, client);
+    }
+
+private:
+    QImage& image_;
+};
+
+QImage replayed(const engine::RecordingCanvas& plot) {
+    const engine::PixelMapping page = plot.mapping();
+    QImage image(page.clientWidth(), page.clientHeight(), QImage::Format_RGB32);
+    image.fill(engine::windowColour());
+    RasterSink sink(image);
+    plot.figure().replay(sink);
+    return image;
+}
+
+QImage clientPixels(const engine::RecordingCanvas& plot) {
+    return engine::FigureExport(plot).image().convertToFormat(QImage::Format_RGB32);
+}
+
+int channelDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The palette colour (or the window colour) nearest to a rendered pixel.
+QRgb nearestColour(QRgb rgb) {
+    QRgb best = engine::windowColour().rgb();
+    int bestDistance = channelDistance(rgb, best);
+    for (int index = 0; index < 16; ++index) {
+        const QRgb entry = engine::paletteColour(static_cast<curves::PaletteIndex>(index));
+        const int distance = channelDistance(rgb, entry);
+        if (distance < bestDistance) {
+            best = entry;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Counts of the three kinds of mismatch (see the top of the file), with the first place of each.
+struct Comparison {
+    int missing = 0;
+    int extra = 0;
+    int shade = 0;
+    int pngSet = 0;
+    QString first;
+
+    bool matches() const { return missing == 0 && extra == 0 && shade == 0 && pngSet > 0; }
+    QString describe() const {
+        return QStringLiteral("%1 of %2 PNG pixels missing, %3 extra, %4 off colour; first at %5")
+            .arg(missing)
+            .arg(pngSet)
+            .arg(extra)
+            .arg(shade)
+            .arg(first);
+    }
+};
+
+Comparison compareWithPng(const QImage& png, const QImage& rendered) {
+    Comparison result;
+    const QRgb background = engine::windowColour().rgb();
+    const QImage render = rendered.convertToFormat(QImage::Format_RGB32);
+    if (render.size() != png.size()) {
+        result.missing = -1;
+        result.first = QStringLiteral("size %1 x %2, PNG %3 x %4")
+                           .arg(render.width())
+                           .arg(render.height())
+                           .arg(png.width())
+                           .arg(png.height());
+        return result;
+    }
+    const auto pngSet = [&](int x, int y) { return png.pixel(x, y) != background; };
+    const auto renderSet = [&](int x, int y) {
+        return channelDistance(render.pixel(x, y), background) > kFaint;
+    };
+    const auto near = [&](int x, int y, int reach, const std::function<bool(int, int)>& test) {
+        for (int j = std::max(0, y - reach); j <= std::min(png.height() - 1, y + reach); ++j) {
+            for (int i = std::max(0, x - reach); i <= std::min(png.width() - 1, x + reach); ++i) {
+                if (test(i, j)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const auto note = [&](int& count, int x, int y) {
+        if (count++ == 0 && result.first.isEmpty()) {
+            result.first = QStringLiteral("(%1, %2)").arg(x).arg(y);
+        }
+    };
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const bool set = pngSet(x, y);
+            result.pngSet += set ? 1 : 0;
+            if (set && !near(x, y, 1, renderSet)) {
+                note(result.missing, x, y);
+            }
+            if (renderSet(x, y) && !near(x, y, 1, pngSet)) {
+                note(result.extra, x, y);
+            }
+            const QRgb here = png.pixel(x, y);
+            const bool solid = here != background && !near(x, y, 1, [&](int i, int j) {
+                                   return png.pixel(i, j) != here;
+                               });
+            if (solid && !near(x, y, 1, [&](int i, int j) {
+                    return nearestColour(render.pixel(i, j)) == here;
+                })) {
+                note(result.shade, x, y);
+            }
+        }
+    }
+    return result;
+}
+
+// Runs a tool to the end; its output when it fails.
+bool run(const QString& program, const QStringList& arguments, const QString& folder,
+         QString& output) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        output = program + QStringLiteral(" did not finish");
+        process.kill();
+        return false;
+    }
+    output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A PDF's first page rendered at the size given, as pdftoppm draws it (smoothed).
+QImage renderPdf(const QString& pdf, const QSize& size, QString& output) {
+    const QString folder = QFileInfo(pdf).absolutePath();
+    const QString stem = QFileInfo(pdf).completeBaseName() + QStringLiteral("-render");
+    if (!run(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
+              QString::number(size.width()), QStringLiteral("-scale-to-y"),
+              QString::number(size.height()), pdf, stem},
+             folder, output)) {
+        return {};
+    }
+    return QImage(folder + QLatin1Char('/') + stem + QStringLiteral(".png"));
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace
+
+class FigureTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFlow> flow_;
+    std::unique_ptr<test::RecordedMessages> messages_;
+    QTemporaryDir folder_;
+
+    windows::Form4& form4() { return flow_->form4(); }
+    engine::RecordingCanvas& plot() { return form4().plot(); }
+
+    // The plot opened as the entry window leaves it, with the increments of the soak test so
+    // the sets differ and the chords path runs.
+    void openPlot() {
+        flow_->values().Incr = 0.75;
+        const test::Segments start;
+        flow_->values().VALa = start.VALa;
+        flow_->values().VALb = start.VALb;
+        flow_->values().VALc = start.VALc;
+        flow_->values().VALd = start.VALd;
+        flow_->show(form4());
+        QVERIFY(QTest::qWaitForWindowExposed(&form4()));
+    }
+
+    // Curve sets with chords, each with other increments, so no two are alike.
+    void drawSets(int count, int first = 0) {
+        for (int i = first; i < first + count; ++i) {
+            form4().Text1->setText(QString::number(i % 3));
+            form4().Text2->setText(QLocale().toString(0.25 * (i % 5)));
+            form4().Text3->setText(QString::number(i % 4 == 3 ? 20 : 0));
+            QTest::mouseClick(i % 2 == 0 ? form4().Command4 : form4().Command5, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // A figure drawn partly at the restored size, partly maximised: the older sets are clipped
+    // to the smaller client area they were drawn in.
+    void drawMixedFigure(int sets) {
+        form4().showNormal();
+        QTRY_VERIFY(!form4().isMaximized());
+        QCoreApplication::processEvents();
+        drawSets(sets / 2);
+        form4().showMaximized();
+        QTRY_VERIFY(form4().isMaximized());
+        QCoreApplication::processEvents();
+        form4().Form_Activate();
+        drawSets(sets - sets / 2, sets / 2);
+    }
+
+private slots:
+    void initTestCase() {
+        engine::prepareToolkit();
+        QVERIFY(folder_.isValid());
+        // MORVENTA_KEEP_RENDERS=1 keeps the files and renders for a look after a failure.
+        folder_.setAutoRemove(qEnvironmentVariableIntValue("MORVENTA_KEEP_RENDERS") == 0);
+        // A home of the test's own, with its pictures folder, where the save dialog starts.
+        qputenv("HOME", folder_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder_.filePath(QStringLiteral(".config")).toLocal8Bit());
+        QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Pictures")));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                 folder_.filePath(QStringLiteral("Pictures")));
+    }
+
+    void init() {
+        messages_ = std::make_unique<test::RecordedMessages>();
+        flow_ = std::make_unique<test::TestFlow>();
+        openPlot();
+    }
+
+    void cleanup() {
+        flow_.reset();
+        messages_.reset();
+    }
+
+    // The records give back the canvas pixel for pixel, whatever happened to the window.
+    void replayGivesTheCanvasPixels_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("the activation's set") << QStringLiteral("activation");
+        QTest::newRow("sets with and without chords") << QStringLiteral("sets");
+        QTest::newRow("restored, then maximised") << QStringLiteral("mixed");
+        QTest::newRow("cleared, then one more") << QStringLiteral("cleared");
+        QTest::newRow("letters in a box") << QStringLiteral("bad input");
+        QTest::newRow("AB path partly out of the field") << QStringLiteral("out of field");
+        QTest::newRow("resized while a message is up") << QStringLiteral("resized mid-set");
+        QTest::newRow("inputs changed while a message is up") << QStringLiteral("changed mid-set");
+        QTest::newRow("the same sets again and again") << QStringLiteral("repeated");
+    }
+
+    void replayGivesTheCanvasPixels() {
+        QFETCH(QString, scene);
+        if (scene == QLatin1String("sets")) {
+            drawSets(12);
+        } else if (scene == QLatin1String("mixed")) {
+            drawMixedFigure(10);
+        } else if (scene == QLatin1String("cleared")) {
+            drawSets(5);
+            QTest::mouseClick(form4().Command2, Qt::LeftButton);
+            QCOMPARE(plot().figure().curveSets(), std::size_t{1});
+        } else if (scene == QLatin1String("bad input")) {
+            form4().Text2->setText(QStringLiteral("AB"));
+            QTest::mouseClick(form4().Command4, Qt::LeftButton);
+            QCOMPARE(messages_->texts.size(), 1);
+        } else if (scene == QLatin1String("out of field")) {
+            // Start point far right: the AB path leaves the field box.
+            form4().Text3->setText(QStringLiteral("250"));
+            form4().Text4->setText(QStringLiteral("150"));
+            QTest::mouseClick(form4().Command4, Qt::LeftButton);
+            QVERIFY(messages_->texts.isEmpty());
+        } else if (scene == QLatin1String("resized mid-set") ||
+                   scene == QLatin1String("changed mid-set")) {
+            const bool resize = scene == QLatin1String("resized mid-set");
+            windows::Form4& form = form4();
+            engine::setMessageSink([&form, resize](const QString&) {
+                // What the user could do while a box is up: the window manager still resizes
+                // the window, and a later step reads what the boxes hold.
+                if (resize) {
+                    form.showNormal();
+                    form.resize(form.width() - 37, form.height() - 23);
+                    QCoreApplication::processEvents();
+                } else {
+                    form.Text1->setText(QStringLiteral("2"));
+                }
+            });
+            // The message comes at the first step, from the second box.
+            form4().Text2->setText(QStringLiteral("AB"));
+            QTest::mouseClick(form4().Command4, Qt::LeftButton);
+            engine::setMessageSink({});
+            drawSets(2);
+        } else if (scene == QLatin1String("repeated")) {
+            for (int round = 0; round < 30; ++round) {
+                QTest::mouseClick(round % 2 == 0 ? form4().Command4 : form4().Command5,
+                                  Qt::LeftButton);
+            }
+            // 30 sets in 13 colours, with or without chords, plus the activation's: no more
+            // records than distinct sets (and the axes).
+            QVERIFY2(plot().figure().curveSets() <= 27,
+                     qPrintable(QString::number(plot().figure().curveSets())));
+        }
+        QCoreApplication::processEvents();
+        const QImage expected = clientPixels(plot());
+        const QImage actual = replayed(plot());
+        QCOMPARE(actual.size(), expected.size());
+        QVERIFY(actual == expected);
+    }
+
+    // Each format rendered back against the PNG.
+    void formatsMatchThePng_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("renderer");
+        QTest::newRow("SVG, QSvgRenderer")
+            << static_cast<int>(engine::FigureFormat::Svg) << QStringLiteral("qt");
+        QTest::newRow("SVG, rsvg-convert")
+            << static_cast<int>(engine::FigureFormat::Svg) << QStringLiteral("rsvg-convert");
+        QTest::newRow("PDF, pdftoppm")
+            << static_cast<int>(engine::FigureFormat::Pdf) << QStringLiteral("pdftoppm");
+        QTest::newRow("TikZ, pdflatex and pdftoppm")
+            << static_cast<int>(engine::FigureFormat::Tikz) << QStringLiteral("pdflatex");
+    }
+
+    void formatsMatchThePng() {
+        QFETCH(int, format);
+        QFETCH(QString, renderer);
+        // TikZ with the default TeX memory: the 50 sets with chords and more.
+        drawMixedFigure(renderer == QLatin1String("pdflatex") ? 56 : 20);
+        const engine::FigureExport figure(plot());
+        const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(png == clientPixels(plot()));
+
+        QTemporaryDir work(folder_.filePath(QStringLiteral("render-XXXXXX")));
+        work.setAutoRemove(folder_.autoRemove());
+        const QString name = QStringLiteral("figura");
+        const auto fileFormat = static_cast<engine::FigureFormat>(format);
+        const QString extension = fileFormat == engine::FigureFormat::Svg   ? QStringLiteral("svg")
+                                  : fileFormat == engine::FigureFormat::Pdf ? QStringLiteral("pdf")
+                                                                            : QStringLiteral("tex");
+        const QString path = work.filePath(name + QLatin1Char('.') + extension);
+        QCOMPARE(engine::writeFigureFile(figure, path, fileFormat), QString());
+
+        QImage render;
+        QString output;
+        if (renderer == QLatin1String("qt")) {
+            QSvgRenderer svg(path);
+            QVERIFY(svg.isValid());
+            QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), png.size()));
+            render = QImage(png.size(), QImage::Format_RGB32);
+            render.fill(Qt::white);
+            QPainter painter(&render);
+            svg.render(&painter);
+        } else if (renderer == QLatin1String("rsvg-convert")) {
+            // At 96 per inch; the size is given, since the width in millimetres rounds up a pixel.
+            const QString out = work.filePath(QStringLiteral("render.png"));
+            QVERIFY2(run(QStringLiteral("rsvg-convert"),
+                         {QStringLiteral("--dpi-x"), QStringLiteral("96"),
+                          QStringLiteral("--dpi-y"), QStringLiteral("96"), QStringLiteral("-w"),
+                          QString::number(png.width()), QStringLiteral("-h"),
+                          QString::number(png.height()), QStringLiteral("-o"), out, path},
+                         work.path(), output),
+                     qPrintable(output));
+            render = QImage(out);
+        } else if (renderer == QLatin1String("pdftoppm")) {
+            // The page is the client area at 0.75 pt per pixel.
+            render = renderPdf(path, png.size(), output);
+        } else {
+            const QString document = work.filePath(QStringLiteral("documento.tex"));
+            QVERIFY(writeText(document, "\\documentclass[border=0pt]{standalone}\n"
+                                        "\\usepackage{tikz}\n"
+                                        "\\begin{document}\n"
+                                        "\\input{figura.tex}%\n"
+                                        "\\end{document}\n"));
+            QVERIFY2(run(QStringLiteral("pdflatex"),
+                         {QStringLiteral("-interaction=nonstopmode"),
+                          QStringLiteral("-halt-on-error"), document},
+                         work.path(), output),
+                     qPrintable(output.right(3000)));
+            render = renderPdf(work.filePath(QStringLiteral("documento.pdf")), png.size(), output);
+        }
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        if (!folder_.autoRemove()) {
+            png.save(work.filePath(QStringLiteral("canvas.png")));
+            render.save(work.filePath(QStringLiteral("render.png")));
+        }
+        const Comparison comparison = compareWithPng(png, render);
+        QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
+    }
+
+    // The empty figure is the axes alone, in every format.
+    void axesAloneExportAsSuch() {
+        flow_->values().VALa.reset(); // a failed check on the entry window: no set is drawn
+        QTest::mouseClick(form4().Command2, Qt::LeftButton);
+        QCOMPARE(plot().figure().curveSets(), std::size_t{0});
+        const engine::FigureExport figure(plot());
+        const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
+        QSvgRenderer svg(figure.svg());
+        QImage render(png.size(), QImage::Format_RGB32);
+        QPainter painter(&render);
+        svg.render(&painter);
+        painter.end();
+        const Comparison comparison = compareWithPng(png, render);
+        QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
+        // Two lines, nothing else: each is one "--" between two points.
+        const QByteArray tikz = figure.tikz();
+        QCOMPARE(tikz.count("--"), 2);
+    }
+
+    // An export reads the figure and changes nothing: pixels, colour counter, boxes, members.
+    void exportChangesNothing() {
+        drawSets(6);
+        const QImage before = plot().canvasImage().copy();
+        const curves::PaletteIndex colour = flow_->values().Miocolor;
+        const curves::PlotMembers members = form4().m;
+        const QString text1 = form4().Text1->text();
+        const std::size_t records = plot().figure().size();
+        engine::FigureExport figure(plot());
+        figure.svg();
+        figure.pdf();
+        figure.tikz();
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QVERIFY(figure.write(png, engine::FigureFormat::Png));
+        QVERIFY(plot().canvasImage() == before);
+        QCOMPARE(flow_->values().Miocolor, colour);
+        QVERIFY(std::memcmp(&members.X1, &form4().m.X1, sizeof(double)) == 0);
+        QCOMPARE(form4().m.V1e, members.V1e);
+        QCOMPARE(form4().Text1->text(), text1);
+        QCOMPARE(plot().figure().size(), records);
+        QVERIFY(messages_->texts.isEmpty());
+    }
+
+    // The name's extension, or the filter's added.
+    void fileNameAndFormat_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("format");
+        const int png = static_cast<int>(engine::FigureFormat::Png);
+        const int svg = static_cast<int>(engine::FigureFormat::Svg);
+        const int pdf = static_cast<int>(engine::FigureFormat::Pdf);
+        const int tikz = static_cast<int>(engine::FigureFormat::Tikz);
+        QTest::newRow("svg typed, png shown") << "/d/figura.svg" << png << "/d/figura.svg" << svg;
+        QTest::newRow("upper case") << "/d/F.PDF" << png << "/d/F.PDF" << pdf;
+        QTest::newRow("tex") << "/d/f.tex" << svg << "/d/f.tex" << tikz;
+        QTest::newRow("none: the filter's") << "/d/figura" << pdf << "/d/figura.pdf" << pdf;
+        QTest::newRow("another extension") << "/d/f.txt" << svg << "/d/f.txt.svg" << svg;
+        QTest::newRow("a dot in the folder") << "/d.png/f" << tikz << "/d.png/f.tex" << tikz;
+    }
+
+    void fileNameAndFormat() {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, path);
+        QFETCH(int, format);
+        const engine::FigureFile file =
+            engine::figureFile(typed, static_cast<engine::FigureFormat>(filter));
+        QCOMPARE(file.path, path);
+        QCOMPARE(static_cast<int>(file.format), format);
+    }
+
+    // A file that cannot be written: the program's message with the system's reason, no file
+    // left behind, an existing one untouched.
+    void unwritableFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a path that is a folder") << QStringLiteral("folder");
+        QTest::newRow("a path under a regular file") << QStringLiteral("under file");
+        QTest::newRow("a folder without write permission") << QStringLiteral("read-only");
+        QTest::newRow("a full disk (file size limit)") << QStringLiteral("full");
+        QTest::newRow("a full disk, existing file") << QStringLiteral("full, existing");
+    }
+
+    void unwritableFiles() {
+        QFETCH(QString, kind);
+        QTemporaryDir work(folder_.filePath(QStringLiteral("errors-XXXXXX")));
+        QString path = work.filePath(QStringLiteral("figura.pdf"));
+        const QByteArray old = "the teacher's earlier figure\n";
+        std::function<void()> drop = [] {};
+        std::function<void()> undo = [] {};
+        QTemporaryDir open(QDir::tempPath() + QStringLiteral("/morventa-figure-XXXXXX"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(work.path()).mkdir(QStringLiteral("figura.pdf")));
+        } else if (kind == QLatin1String("under file")) {
+            QVERIFY(writeText(work.filePath(QStringLiteral("file")), old));
+            path = work.filePath(QStringLiteral("file/figura.pdf"));
+        } else if (kind == QLatin1String("read-only")) {
+#if defined(__linux__)
+            // Under a folder anyone may enter, so the save can run as nobody when the tests run
+            // as root, whom permissions do not stop.
+            const QString locked = open.filePath(QStringLiteral("locked"));
+            QVERIFY(QDir(open.path()).mkdir(QStringLiteral("locked")));
+            path = locked + QStringLiteral("/figura.pdf");
+            QVERIFY(writeText(path, old));
+            const QFileDevice::Permissions readable =
+                QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+            QVERIFY(QFile::setPermissions(open.path(), readable | QFileDevice::WriteOwner));
+            QVERIFY(QFile::setPermissions(locked, readable));
+            if (geteuid() == 0) {
+                drop = [] { QVERIFY(seteuid(65534) == 0); };
+                undo = [] { QVERIFY(seteuid(0) == 0); };
+            }
+#else
+            QSKIP("permissions are only dropped on Linux here");
+#endif
+        } else {
+#if defined(__linux__)
+            if (kind.endsWith(QLatin1String("existing"))) {
+                QVERIFY(writeText(path, old));
+            }
+            // A disk with a few kilobytes left: writes past the limit fail, as on a full disk.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            drop = [saved] {
+                rlimit limit = saved;
+                limit.rlim_cur = 4096;
+                QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            };
+            undo = [saved] { QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0); };
+#else
+            QSKIP("the file size limit is only set on Linux here");
+#endif
+        }
+        const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        const QByteArray oldContents = contents(path);
+
+        drawSets(8);
+        messages_->texts.clear();
+        drop();
+        const bool saved = form4().figureMenu().saveAs(path, engine::FigureFormat::Pdf);
+        undo();
+        QVERIFY2(!saved, qPrintable(QString::number(QFileInfo(path).size())));
+        QCOMPARE(messages_->texts.size(), 1);
+        const QString prefix = QStringLiteral("Impossibile salvare la figura: ");
+        QVERIFY2(messages_->texts.first().startsWith(prefix) &&
+                     messages_->texts.first().size() > prefix.size(),
+                 qPrintable(messages_->texts.first()));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), before);
+        QCOMPARE(contents(path), oldContents);
+        QCOMPARE(!oldContents.isEmpty(),
+                 kind == QLatin1String("read-only") || kind.endsWith(QLatin1String("existing")));
+    }
+
+    // A save that works writes the whole file, replacing an older one, and is remembered.
+    void saveWritesAndRemembers() {
+        drawSets(3);
+        const QString path = folder_.filePath(QStringLiteral("salvata"));
+        QVERIFY(writeText(path + QStringLiteral(".svg"), "old"));
+        QVERIFY(form4().figureMenu().saveAs(path, engine::FigureFormat::Svg));
+        QVERIFY(contents(path + QStringLiteral(".svg")).startsWith("<?xml"));
+        QCOMPARE(form4().figureMenu().lastFolder(), QFileInfo(path).absolutePath());
+        QCOMPARE(form4().figureMenu().lastFormat(), engine::FigureFormat::Svg);
+        QVERIFY(messages_->texts.isEmpty());
+        QImage png;
+        QVERIFY(
+            form4().figureMenu().saveAs(path + QStringLiteral(".png"), engine::FigureFormat::Svg));
+        QVERIFY(png.load(path + QStringLiteral(".png"), "PNG"));
+        QVERIFY(png.convertToFormat(QImage::Format_RGB32) == clientPixels(plot()));
+    }
+
+    // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
+    void printToPdf() {
+        drawSets(4);
+        const engine::FigureExport figure(plot());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = folder_.filePath(QStringLiteral("stampa.pdf"));
+        printer.setOutputFileName(path);
+        figure.print(printer);
+        const QSizeF page = printer.pageLayout().fullRectPoints().size();
+        QVERIFY(page.width() > page.height());
+        // Rendered at 1 pixel per point: the figure's box must be the fitted, centred one.
+        QString output;
+        const QImage render = renderPdf(path, page.toSize(), output);
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        const QRgb background = engine::windowColour().rgb();
+        QRect box;
+        for (int y = 0; y < render.height(); ++y) {
+            for (int x = 0; x < render.width(); ++x) {
+                if (channelDistance(render.pixel(x, y), background) <= 2) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QRectF paintable = printer.pageLayout().paintRectPoints();
+        const QSizeF fitted =
+            QSizeF(figure.pixelSize()).scaled(paintable.size(), Qt::KeepAspectRatio);
+        QVERIFY2(std::abs(box.width() - fitted.width()) <= 2 &&
+                     std::abs(box.height() - fitted.height()) <= 2,
+                 qPrintable(QStringLiteral("box %1 x %2, fitted %3 x %4")
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(fitted.width())
+                                .arg(fitted.height())));
+        const QPointF centre = QRectF(box).center();
+        QVERIFY(std::abs(centre.x() - paintable.center().x()) <= 2);
+        QVERIFY(std::abs(centre.y() - paintable.center().y()) <= 2);
+    }
+
+    // The menu: on the plot, not on a control; the entries and their shortcuts.
+    void menuOnThePlotOnly() {
+        engine::FigureMenu& menu = form4().figureMenu();
+        QCOMPARE(menu.saveAction()->text(), QStringLiteral("Salva figura\u2026"));
+        QCOMPARE(menu.copyAction()->text(), QStringLiteral("Copia figura"));
+        QCOMPARE(menu.printAction()->text(), QStringLiteral("Stampa figura\u2026"));
+        QCOMPARE(menu.saveAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(menu.copyAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+        QCOMPARE(menu.printAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+        const QPoint onPlot = form4().rect().center() + QPoint(form4().width() / 4, 0);
+        QCOMPARE(form4().childAt(onPlot), &form4().canvas());
+        const auto rightClick = [this](QWidget* target, const QPoint& at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+        };
+        rightClick(&form4().canvas(), form4().canvas().mapFrom(&form4(), onPlot));
+        QTRY_VERIFY(menu.menu()->isVisible());
+        menu.menu()->hide();
+        rightClick(form4().Command5, form4().Command5->rect().center());
+        rightClick(form4().Frame2, QPoint(5, 5));
+        rightClick(form4().Label5, QPoint(5, 5));
+        QTest::qWait(50);
+        QVERIFY(!menu.menu()->isVisible());
+
+        // The keyboard opens it wherever the focus is but in a text box.
+        form4().Command3->setFocus();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              form4().Command3->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(form4().Command3, &key);
+        QTRY_VERIFY(menu.menu()->isVisible());
+        menu.menu()->hide();
+        QTest::keyClick(form4().Command3, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu.menu()->isVisible());
+        menu.menu()->hide();
+    }
+
+    // Ctrl+C copies the figure, or a focused text box's text.
+    void copyShortcut() {
+        drawSets(2);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        form4().Command3->setFocus();
+        QTest::keyClick(&form4(), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = clipboard->mimeData();
+        QVERIFY(data != nullptr && data->hasImage());
+        QVERIFY(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32) ==
+                clientPixels(plot()));
+        QVERIFY(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+
+        form4().Text2->setText(QStringLiteral("0,25"));
+        form4().Text2->setFocus();
+        form4().Text2->selectAll();
+        QTest::keyClick(form4().Text2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("0,25"));
+        QVERIFY(!clipboard->mimeData()->hasImage());
+    }
+
+    // Ctrl+S: Qt's dialog titled "Salva figura" with the four filters, in the pictures folder
+    // with "morventa.png"; cancelled, nothing is written. Ctrl+P: the print dialog, landscape;
+    // cancelled, nothing printed.
+    void saveAndPrintDialogs() {
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                seen << dialog->windowTitle() << dialog->nameFilters().join(QLatin1Char('|'))
+                     << dialog->directory().absolutePath()
+                     << dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1)
+                     << dialog->labelText(QFileDialog::Accept)
+                     << dialog->labelText(QFileDialog::Reject);
+                dialog->reject();
+            } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                seen << print->windowTitle()
+                     << QString::number(print->printer()->pageLayout().orientation());
+                print->reject();
+            }
+        });
+        poll.start(20);
+        const QStringList filesBefore =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                .entryList(QDir::Files);
+        form4().Command3->setFocus();
+        QTest::keyClick(&form4(), Qt::Key_S, Qt::ControlModifier);
+        // The offscreen platform leaves no window active when a dialog closes.
+        form4().activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &form4());
+        QTest::keyClick(&form4(), Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+        QCOMPARE(seen.size(), 8);
+        QCOMPARE(seen[0], QStringLiteral("Salva figura"));
+        QCOMPARE(seen[1], engine::figureFilters().join(QLatin1Char('|')));
+        QCOMPARE(engine::figureFilters(),
+                 QStringList({QStringLiteral("Immagine PNG (*.png)"),
+                              QStringLiteral("Disegno vettoriale SVG (*.svg)"),
+                              QStringLiteral("Documento PDF (*.pdf)"),
+                              QStringLiteral("Figura TikZ per LaTeX (*.tex)")}));
+        QCOMPARE(seen[2], QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                              .absolutePath());
+        QCOMPARE(seen[3], QStringLiteral("morventa.png"));
+        // Qt's own words in Italian.
+        QCOMPARE(seen[4], QStringLiteral("&Salva"));
+        QCOMPARE(seen[5], QStringLiteral("Annulla"));
+        QCOMPARE(seen[6], QStringLiteral("Stampa figura"));
+        QCOMPARE(seen[7], QString::number(QPageLayout::Landscape));
+        QCOMPARE(QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                     .entryList(QDir::Files),
+                 filesBefore);
+        QVERIFY(messages_->texts.isEmpty());
+    }
+};
+
+QTEST_MAIN(FigureTest)
+#include "figure_test.moc"
