@@ -6,12 +6,15 @@
 #include "windows/form4.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace app {
 
@@ -22,12 +25,41 @@ constexpr int kExposeTimeoutMs = 3000;
 constexpr int kMaximiseTimeoutMs = 1500;
 constexpr int kActivateTimeoutMs = 1000;
 
-template <typename Done> void waitUntil(int timeoutMs, Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+// Calls back on every event a form or its window receives, before the form handles it (the
+// window's exposure, size, state and activation are already updated by then).
+class EventWatcher : public QObject {
+public:
+    explicit EventWatcher(std::function<void()> onEvent) : onEvent_(std::move(onEvent)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* /*event*/) override {
+        onEvent_();
+        return false;
     }
+
+private:
+    std::function<void()> onEvent_;
+};
+
+// Lets events other than the user's input through until done() holds or the time is up. Asleep
+// in between: done() is looked at whenever the form or its window receives an event, as each
+// change it waits for (exposure, size, activation) reaches one of them.
+template <typename Done> void waitUntil(engine::Form& form, int timeoutMs, Done done) {
+    if (done()) {
+        return;
+    }
+    QEventLoop loop;
+    EventWatcher watcher([&loop, &done] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    form.installEventFilter(&watcher);
+    if (QWindow* window = form.windowHandle()) {
+        window->installEventFilter(&watcher);
+    }
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -91,7 +123,8 @@ void Flow::show(engine::Form& form) {
         // might draw for the size in between.
         const QSize maximised = form.size();
         form.setWindowState(form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        waitUntil(kMaximiseTimeoutMs, [&form, maximised] { return form.size() != maximised; });
+        waitUntil(form, kMaximiseTimeoutMs,
+                  [&form, maximised] { return form.size() != maximised; });
         if (form.size() != maximised) {
             maximisedFrom = form.size();
         }
@@ -107,6 +140,11 @@ void Flow::show(engine::Form& form) {
     }
     form.raise();
     form.activateWindow();
+    // Awaited here, in a loop that holds the user's input back, rather than finished from the
+    // events themselves: so the Click that shows a window has run that window's Activate by the
+    // time it ends, and a key or click that came meanwhile acts after the Activate, on the window
+    // then in front. Finished from the events, the Click would end first and such input would
+    // reach the forms before the Activate.
     settle(form, maximisedFrom);
     awaitActivation(form);
     showing_ = outer;
@@ -114,7 +152,7 @@ void Flow::show(engine::Form& form) {
 }
 
 void Flow::settle(engine::Form& form, std::optional<QSize> maximisedFrom) {
-    waitUntil(kExposeTimeoutMs, [&form] {
+    waitUntil(form, kExposeTimeoutMs, [&form] {
         const QWindow* window = form.windowHandle();
         return window != nullptr && window->isExposed();
     });
@@ -124,7 +162,7 @@ void Flow::settle(engine::Form& form, std::optional<QSize> maximisedFrom) {
     // The activation draws for the client size the window really has, so wait for the window
     // manager to maximise it; with no window manager, fill the screen by hand.
     const QSize mapped = *maximisedFrom;
-    waitUntil(kMaximiseTimeoutMs, [&form, mapped] { return form.size() != mapped; });
+    waitUntil(form, kMaximiseTimeoutMs, [&form, mapped] { return form.size() != mapped; });
     if (form.size() == mapped && form.screen() != nullptr) {
         form.setGeometry(form.screen()->availableGeometry());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -136,7 +174,7 @@ void Flow::awaitActivation(engine::Form& form) {
     // as the user's; one pass first, since the form may look active only until activations
     // still queued are delivered.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    waitUntil(kActivateTimeoutMs, [&form] { return form.isActiveWindow(); });
+    waitUntil(form, kActivateTimeoutMs, [&form] { return form.isActiveWindow(); });
 }
 
 void Flow::end() {
