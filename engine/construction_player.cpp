@@ -346,10 +346,18 @@ bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
         stop();
         return false;
+    case QEvent::WindowDeactivate: {
+        // A menu of the window taking the activation (where the platform gives popups one) is
+        // not leaving the window: its entries stop the play themselves, or start it.
+        const QWidget* now = QApplication::activeWindow();
+        if (watched == &window_ && (now == nullptr || now->windowType() != Qt::Popup)) {
+            stop();
+        }
+        return false;
+    }
     case QEvent::Resize:
     case QEvent::WindowStateChange:
     case QEvent::Hide:
-    case QEvent::WindowDeactivate:
     case QEvent::Close:
         if (watched == &window_) {
             stop();

@@ -3,14 +3,20 @@
 
 #include "engine/canvas_widget.h"
 #include "engine/construction_player.h"
+#include "engine/figure_menu.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
 #include "fixture.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <bit>
 #include <cstdint>
@@ -124,6 +130,37 @@ private slots:
         plot.player().stop();
     }
 
+    // The fourth entry of the figure's context menu, after save, copy and print.
+    void fourthEntryOfTheFigureMenu() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        const QList<QAction*> entries = plot.figureMenu().menu()->actions();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.at(3), plot.MostraCostruzione);
+        QCOMPARE(entries.at(0), plot.figureMenu().saveAction());
+        QCOMPARE(entries.at(1), plot.figureMenu().copyAction());
+        QCOMPARE(entries.at(2), plot.figureMenu().printAction());
+
+        // Opened as by a right click on the plot, the last entry chosen with the keyboard.
+        QTimer::singleShot(0, [&plot] {
+            QMenu* menu = plot.figureMenu().menu();
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_Up);
+            QCOMPARE(menu->activeAction(), plot.MostraCostruzione);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(900, 700),
+                                plot.mapToGlobal(QPoint(900, 700)));
+        QCoreApplication::sendEvent(&plot, &event);
+        QTRY_VERIFY(!plot.figureMenu().menu()->isVisible());
+        QTRY_VERIFY(plot.player().isPlaying());
+        // Still playing once the activations the menu caused have all arrived.
+        QTest::qWait(50);
+        QVERIFY(plot.player().isPlaying());
+        plot.player().stop();
+    }
+
     // Played through to the end, step by step: the moving parts show over the plot in their own
     // colour, and once it is over the window is as it was, to the bit.
     void playsToTheEndAndLeavesEverythingAsItWas() {
@@ -210,6 +247,7 @@ private slots:
                 << "typing" << paused << false;
             QTest::newRow(qPrintable("right click on the plot" + when))
                 << "rightclick" << paused << false;
+            QTest::newRow(qPrintable("Ctrl+C, Copia figura" + when)) << "copy" << paused << false;
             QTest::newRow(qPrintable("resized" + when)) << "resize" << paused << false;
             QTest::newRow(qPrintable("hidden" + when)) << "hide" << paused << false;
             QTest::newRow(qPrintable("minimised" + when)) << "minimise" << paused << false;
@@ -253,6 +291,17 @@ private slots:
             QTest::keyClick(plot.Text1, Qt::Key_X);
         } else if (how == "rightclick") {
             QTest::mouseClick(&plot.canvas(), Qt::RightButton, {}, QPoint(900, 700));
+            QVERIFY(!player.isPlaying());
+            // The widget's own context menu event follows the click: the figure's menu opens.
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(900, 700),
+                                        plot.mapToGlobal(QPoint(900, 700)));
+            QCoreApplication::sendEvent(&plot, &menuEvent);
+            QTRY_VERIFY(plot.figureMenu().menu()->isVisible());
+            plot.figureMenu().menu()->hide();
+        } else if (how == "copy") {
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(&plot, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
         } else if (how == "resize") {
             plot.resize(plot.size() - QSize(100, 80));
         } else if (how == "hide") {

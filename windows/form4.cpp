@@ -7,6 +7,8 @@
 #include "windows/navigation.h"
 #include "windows/shared_values.h"
 
+#include <QMenu>
+
 namespace windows {
 
 namespace {
@@ -97,15 +99,19 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
 
+    // Save, copy and print the figure: a context menu and shortcuts, no control.
+    figureMenu_ = new engine::FigureMenu(*this, *plot_);
+    // The menu's fourth entry plays the most recent curve set over the plot.
     player_ = new engine::ConstructionPlayer(*this, canvas());
     MostraCostruzione = new QAction(QStringLiteral("Mostra la costruzione"), this);
     MostraCostruzione->setShortcut(Qt::Key_F5);
     MostraCostruzione->setShortcutContext(Qt::WindowShortcut);
+    MostraCostruzione->setShortcutVisibleInContextMenu(true);
+    MostraCostruzione->setToolTip(MostraCostruzione->text());
     MostraCostruzione->setEnabled(false);
     addAction(MostraCostruzione);
+    figureMenu_->menu()->addAction(MostraCostruzione);
     connect(MostraCostruzione, &QAction::triggered, this, &Form4::MostraCostruzione_Triggered);
-    // Save, copy and print the figure: a context menu and shortcuts, no control.
-    figureMenu_ = new engine::FigureMenu(*this, *plot_);
 }
 
 void Form4::Form_Activate() {

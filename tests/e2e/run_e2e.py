@@ -631,8 +631,17 @@ def scenario_construction(m, locale_name):
     m.expect_no_message()
     say(f"played to its end it goes by itself after {took:.1f} s, the plot as before")
 
-    m.s.key("F5")
-    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
+    # The context menu on the plot: its last entry, chosen with the keyboard.
+    left, top, width, height = m.client("Form4")
+    m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
+             "click", "3"])
+    wait_for(lambda: plot_outside_controls(m) != before, 3, "the context menu to open")
+    m.s.key("Up", "Return")
+    shown = wait_for(lambda: (lambda p: p if p != before else None)(plot_outside_controls(m)), 3,
+                     "the construction to start from the menu")
+    wait_for(lambda: plot_outside_controls(m) not in (before, shown), 3,
+             "the construction started from the menu to move on")
+    say("the context menu's last entry, Mostra la costruzione, plays it too")
     m.click("Form4", layout.FORM4, "Command5")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
     m.expect_plot(plot, settle=0.5, what="the set drawn by TRACCIA LE CURVE during the construction")
