@@ -7,5 +7,6 @@ void registerDrawingBenchmarks();
 void registerRepaintBenchmarks();
 void registerEnduranceBenchmark(int curveSets);
 void registerAnimationBenchmarks();
+void registerFigureBenchmarks();
 
 } // namespace bench

@@ -52,15 +52,35 @@ std::map<SizeKey, std::unique_ptr<app::Flow>>& calibrationFlows() {
     return flows;
 }
 
+std::map<SizeKey, std::unique_ptr<app::Flow>>& separatePlotFlows() {
+    static std::map<SizeKey, std::unique_ptr<app::Flow>> flows;
+    return flows;
+}
+
 } // namespace
 
 void releaseWindows() {
     plotFlows().clear();
+    separatePlotFlows().clear();
     calibrationFlows().clear();
 }
 
 app::Flow& plotFlow(QSize size) {
     auto& flow = plotFlows()[{size.width(), size.height()}];
+    if (!flow) {
+        flow = std::make_unique<app::Flow>();
+        windows::Form3& entry = flow->form3();
+        entry.LeggiText1();
+        entry.LeggiText2();
+        entry.LeggiText3();
+        entry.LeggiText4();
+        showAndActivate(*flow, flow->form4(), size);
+    }
+    return *flow;
+}
+
+app::Flow& separatePlotFlow(QSize size) {
+    auto& flow = separatePlotFlows()[{size.width(), size.height()}];
     if (!flow) {
         flow = std::make_unique<app::Flow>();
         windows::Form3& entry = flow->form3();

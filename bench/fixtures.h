@@ -31,6 +31,10 @@ windows::Form4& plotWindow(QSize size);
 app::Flow& calibrationFlow(QSize size);
 windows::Form2& calibrationWindow(QSize size);
 
+// A second plot window at the size given, of a flow of its own that no other benchmark draws
+// on, after its activation.
+app::Flow& separatePlotFlow(QSize size);
+
 // Closes the windows while the application still exists.
 void releaseWindows();
 

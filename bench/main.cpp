@@ -48,6 +48,7 @@ int main(int argc, char* argv[]) {
     bench::registerDrawingBenchmarks();
     bench::registerRepaintBenchmarks();
     bench::registerAnimationBenchmarks();
+    bench::registerFigureBenchmarks();
     bench::registerEnduranceBenchmark(curveSets);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -21,6 +21,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -118,14 +120,17 @@ public:
     GroupingSink(ShapeSink& next, const QSize& page)
         : next_(next), columns_(std::max(1, (page.width() + kCell - 1) / kCell)),
           rows_(std::max(1, (page.height() + kCell - 1) / kCell)),
-          cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {}
+          cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {
+        held_.reserve(kHeld);
+        groupOf_.reserve(kHeld);
+    }
 
     void dot(const DotShape& dot, const QRect& client) override {
         Shape shape;
         shape.isDot = true;
         shape.dot = dot;
         shape.client = client;
-        add(shape, {dot.box});
+        add(shape, &dot.box, 1);
     }
 
     void line(const LineShape& line, const QRect& client) override {
@@ -136,8 +141,8 @@ public:
         const double reach = line.pen / 2.0 + 1.0;
         const double length = std::max(std::abs(line.bx - line.ax), std::abs(line.by - line.ay));
         const int pieces = std::clamp(static_cast<int>(std::ceil(length / kCell)), 1, 4096);
-        std::vector<QRect> boxes;
-        boxes.reserve(static_cast<std::size_t>(pieces));
+        std::vector<QRect>& boxes = boxes_;
+        boxes.clear();
         for (int piece = 0; piece < pieces; ++piece) {
             const double t0 = static_cast<double>(piece) / pieces;
             const double t1 = static_cast<double>(piece + 1) / pieces;
@@ -149,7 +154,7 @@ public:
                     .adjusted(-reach, -reach, reach, reach)
                     .toAlignedRect());
         }
-        add(shape, boxes);
+        add(shape, boxes.data(), boxes.size());
     }
 
     void finish() { flush(); }
@@ -163,10 +168,6 @@ private:
         DotShape dot;
         LineShape line;
         QRect client;
-    };
-    struct Group {
-        std::uint64_t key = 0;
-        std::vector<Shape> shapes;
     };
 
     static std::uint64_t keyOf(const Shape& shape) {
@@ -183,8 +184,8 @@ private:
         return key;
     }
 
-    template <typename Visit> void forCells(const std::vector<QRect>& boxes, Visit visit) {
-        for (const QRect& box : boxes) {
+    template <typename Visit> void forCells(const QRect* boxes, std::size_t count, Visit visit) {
+        for (const QRect& box : std::span<const QRect>(boxes, count)) {
             const int left = std::clamp(box.left() / kCell, 0, columns_ - 1);
             const int right = std::clamp(box.right() / kCell, 0, columns_ - 1);
             const int top = std::clamp(box.top() / kCell, 0, rows_ - 1);
@@ -199,24 +200,37 @@ private:
         }
     }
 
-    void add(const Shape& shape, const std::vector<QRect>& boxes) {
+    void add(const Shape& shape, const QRect* boxes, std::size_t count) {
         const std::uint64_t key = keyOf(shape);
-        long long latestOver = -1;
-        forCells(boxes, [&latestOver](long long cell) { latestOver = std::max(latestOver, cell); });
-        long long target = -1;
-        // Keys are compared whole, as a hash collision must not merge two styles.
-        const auto found = latest_.find(key);
-        if (found != latest_.end() && found->second >= latestOver &&
-            sameStyle(groups_[static_cast<std::size_t>(found->second)].shapes.front(), shape)) {
-            target = found->second;
-        } else {
-            target = static_cast<long long>(groups_.size());
-            groups_.push_back({key, {}});
-            latest_[key] = target;
+        int latestOver = -1;
+        forCells(boxes, count,
+                 [&latestOver](int cell) { latestOver = std::max(latestOver, cell); });
+        // The newest group of this style, if nothing drawn after it touches the shape. Styles
+        // are few, so a short list searched from its end does; keys are compared with the
+        // style itself too, as a hash collision must not merge two styles.
+        int target = -1;
+        for (auto entry = latest_.rbegin(); entry != latest_.rend(); ++entry) {
+            if (entry->first == key &&
+                sameStyle(held_[static_cast<std::size_t>(
+                              firstOf_[static_cast<std::size_t>(entry->second)])],
+                          shape)) {
+                if (entry->second >= latestOver) {
+                    target = entry->second;
+                } else {
+                    latest_.erase(std::next(entry).base());
+                }
+                break;
+            }
         }
-        groups_[static_cast<std::size_t>(target)].shapes.push_back(shape);
-        forCells(boxes, [target](long long& cell) { cell = std::max(cell, target); });
-        if (++held_ >= kHeld) {
+        if (target < 0) {
+            target = static_cast<int>(firstOf_.size());
+            firstOf_.push_back(static_cast<int>(held_.size()));
+            latest_.emplace_back(key, target);
+        }
+        held_.push_back(shape);
+        groupOf_.push_back(target);
+        forCells(boxes, count, [target](int& cell) { cell = std::max(cell, target); });
+        if (held_.size() >= kHeld) {
             flush();
         }
     }
@@ -227,29 +241,43 @@ private:
                         : a.line.colour == b.line.colour && a.line.pen == b.line.pen);
     }
 
+    // The held shapes group by group, each group in its drawing order.
     void flush() {
-        for (const Group& group : groups_) {
-            for (const Shape& shape : group.shapes) {
-                if (shape.isDot) {
-                    next_.dot(shape.dot, shape.client);
-                } else {
-                    next_.line(shape.line, shape.client);
-                }
+        std::vector<std::size_t> start(firstOf_.size() + 1, 0);
+        for (const int group : groupOf_) {
+            ++start[static_cast<std::size_t>(group) + 1];
+        }
+        for (std::size_t group = 1; group < start.size(); ++group) {
+            start[group] += start[group - 1];
+        }
+        std::vector<std::size_t> order(held_.size());
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            order[start[static_cast<std::size_t>(groupOf_[i])]++] = i;
+        }
+        for (const std::size_t i : order) {
+            const Shape& shape = held_[i];
+            if (shape.isDot) {
+                next_.dot(shape.dot, shape.client);
+            } else {
+                next_.line(shape.line, shape.client);
             }
         }
-        groups_.clear();
+        held_.clear();
+        groupOf_.clear();
+        firstOf_.clear();
         latest_.clear();
         std::fill(cells_.begin(), cells_.end(), -1);
-        held_ = 0;
     }
 
     ShapeSink& next_;
     int columns_;
     int rows_;
-    std::vector<long long> cells_;
-    std::vector<Group> groups_;
-    std::unordered_map<std::uint64_t, long long> latest_;
-    std::size_t held_ = 0;
+    std::vector<int> cells_; // the newest group that drew in each square
+    std::vector<Shape> held_;
+    std::vector<int> groupOf_;
+    std::vector<int> firstOf_; // each group's first shape
+    std::vector<std::pair<std::uint64_t, int>> latest_;
+    std::vector<QRect> boxes_; // a line's pieces, kept to save allocations
 };
 
 // TikZ text: coordinates in device pixels with y downward, as on the canvas; the picture's x and
@@ -258,7 +286,7 @@ private:
 // small part of the text, and so of TeX's memory.
 class TikzSink : public ShapeSink {
 public:
-    TikzSink(QByteArray& body, const QRect& page, double pointsPerUnit)
+    TikzSink(std::string& body, const QRect& page, double pointsPerUnit)
         : body_(body), page_(page), pointsPerUnit_(pointsPerUnit) {}
 
     void dot(const DotShape& dot, const QRect& client) override {
@@ -340,6 +368,25 @@ private:
 
     // Written without the locale: TeX wants a point as the decimal separator.
     void number(double value, int decimals) {
+        // Dot centres are whole or half pixels: written as integers, which is quicker.
+        const double twice = value * 2.0;
+        if (decimals >= 1 && std::abs(value) < 1e9 && twice == std::floor(twice)) {
+            const long long halves = static_cast<long long>(twice);
+            std::array<char, 24> text{};
+            const long long whole = halves / 2;
+            const bool half = halves % 2 != 0;
+            char* end = text.data();
+            if (half && halves < 0 && whole == 0) {
+                *end++ = '-';
+            }
+            end = std::to_chars(end, text.data() + text.size(), whole).ptr;
+            if (half) {
+                *end++ = '.';
+                *end++ = '5';
+            }
+            body_.append(text.data(), static_cast<std::size_t>(end - text.data()));
+            return;
+        }
         std::array<char, 48> text{};
         const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
                                                 std::chars_format::fixed, decimals);
@@ -361,10 +408,10 @@ private:
             body_ += '0';
             return;
         }
-        body_.append(text.data(), static_cast<qsizetype>(last - text.data()));
+        body_.append(text.data(), static_cast<std::size_t>(last - text.data()));
     }
 
-    QByteArray& body_;
+    std::string& body_;
     QRect page_;
     double pointsPerUnit_;
     QRect clip_;
@@ -432,8 +479,8 @@ QByteArray FigureExport::pdf() const {
 QByteArray FigureExport::tikz() const {
     const QRect page(QPoint(0, 0), pixels_.size());
     const double pointsPerUnit = kPointsPerPixel / dpr_;
-    QByteArray body;
-    body.reserve(static_cast<qsizetype>(figure_.curveSets()) * 24 * 1024 + 4096);
+    std::string body;
+    body.reserve(figure_.curveSets() * 24 * 1024 + 4096);
     TikzSink sink(body, page, pointsPerUnit);
     GroupingSink grouping(sink, page.size());
     figure_.replay(grouping);
@@ -459,7 +506,7 @@ QByteArray FigureExport::tikz() const {
     out += "\\useasboundingbox (0,0) rectangle " + corner + ";\n";
     out += "\\clip (0,0) rectangle " + corner + ";\n";
     out += "\\fill[morventasfondo] (0,0) rectangle " + corner + ";\n";
-    out += body;
+    out.append(body.data(), static_cast<qsizetype>(body.size()));
     // No space after the picture: it would widen the box it is set in.
     out += "\\end{tikzpicture}%\n";
     return out;

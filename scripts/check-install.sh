@@ -80,6 +80,15 @@ case "$depends" in
 *libqt6widgets6*) ;;
 *) fail "the package does not depend on Qt Widgets: $depends" ;;
 esac
+# The figure is written as SVG; Qt's dialogs speak Italian with its translation.
+case "$depends" in
+*libqt6svg6*) ;;
+*) fail "the package does not depend on Qt SVG: $depends" ;;
+esac
+case "$(dpkg-deb --field "$deb" Recommends)" in
+*qt6-translations-l10n*) ;;
+*) fail "the package does not recommend Qt's translations" ;;
+esac
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package names no maintainer"
 
 echo "-- lintian"
