@@ -631,6 +631,28 @@ def scenario_construction(m, locale_name):
     m.expect_no_message()
     say(f"played to its end it goes by itself after {took:.1f} s, the plot as before")
 
+    # Another program's window over the plot while it plays: the play stops at once, so the plot
+    # is as before as soon as that window goes, well before the play would have ended.
+    started = time.monotonic()
+    m.s.key("F5")
+    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
+    cover = subprocess.Popen(["xmessage", "-geometry", "420x320+760+400", "copertura"],
+                             env=m.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+    try:
+        m.s.window("xmessage")
+        m.s.wait_active("xmessage")
+    finally:
+        cover.terminate()
+        cover.wait(timeout=5)
+    wait_for(lambda: not m.s.windows_named("xmessage"), 5, "the other window to go away")
+    m.s.run(["xdotool", "windowactivate", "--sync", str(m.s.window("Form4"))])
+    wait_for(lambda: plot_outside_controls(m) == before, 1.5,
+             "the plot to be as before once the covering window went")
+    took = time.monotonic() - started
+    check(took < 4.5, f"the plot was as before only {took:.1f} s after F5: did the play go on?")
+    say(f"a window of another program over the plot stops it: as before {took:.1f} s after F5")
+
     # The context menu on the plot: its last entry, chosen with the keyboard.
     left, top, width, height = m.client("Form4")
     m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
