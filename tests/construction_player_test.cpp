@@ -81,10 +81,10 @@ int pixelsOf(const QImage& image, QRect area, QRgb colour) {
 
 // The played dots lie on drawn pixels, almost all of them the set's black curve dots (a later
 // dot of a path may cover a curve dot where they meet).
-void expectOnTheCurve(const QImage& canvas, const std::vector<QRectF>& trail) {
+void expectOnTheCurve(const QImage& canvas, double dpr, const std::vector<QRectF>& trail) {
     int black = 0;
     for (const QRectF& dot : trail) {
-        const QPoint centre = dot.toAlignedRect().center();
+        const QPoint centre = (dot.center() * dpr).toPoint();
         const QRgb pixel = canvas.pixel(centre);
         QVERIFY2(pixel != engine::windowColour().rgb(),
                  qPrintable(QStringLiteral("a played dot at (%1, %2) lies off the set")
@@ -187,10 +187,14 @@ private slots:
         QVERIFY(playing != before.screen);
         // The played curve dots cover the set's black ones in the moving colour, and the moving
         // parts show around the last of them.
+        // Both images are in device pixels.
+        const double dpr = plot.devicePixelRatioF();
         const QRectF last = player.overlay().trail().back();
-        QVERIFY2(pixelsOf(playing, last.toAlignedRect().adjusted(-6, -6, 6, 6), moving) >= 20,
+        const QRect around(((last.topLeft() - QPointF(6, 6)) * dpr).toPoint(),
+                           ((last.bottomRight() + QPointF(6, 6)) * dpr).toPoint());
+        QVERIFY2(pixelsOf(playing, around, moving) >= 20 * dpr * dpr,
                  "the moving parts do not show around the point on the chord");
-        expectOnTheCurve(before.canvas, player.overlay().trail());
+        expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), player.overlay().trail());
 
         for (int step = 120; step <= 181; ++step) {
             player.advance();
@@ -383,7 +387,7 @@ private slots:
         QVERIFY(!player.isPlaying());
         QVERIFY2(trail.size() > 20 && trail.size() < 181,
                  qPrintable(QString::number(trail.size())));
-        expectOnTheCurve(before.canvas, trail);
+        expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), trail);
         QVERIFY(messages.texts.isEmpty());
         QVERIFY(Snapshot::of(flow).canvas == before.canvas);
         QCOMPARE(plot.Text1->text(), QStringLiteral("7"));
