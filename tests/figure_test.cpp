@@ -23,6 +23,7 @@
 #include "plot_model.h"
 #include "windows/form4.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -673,6 +674,16 @@ private slots:
         };
         rightClick(&form4().canvas(), form4().canvas().mapFrom(&form4(), onPlot));
         QTRY_VERIFY(menu.menu()->isVisible());
+        // What a screen reader reads out for the entries.
+        QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(menu.menu());
+        QVERIFY(popup != nullptr);
+        QStringList names;
+        for (int i = 0; i < popup->childCount(); ++i) {
+            names << popup->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(names.mid(0, 3),
+                 QStringList({QStringLiteral("Salva figura\u2026"), QStringLiteral("Copia figura"),
+                              QStringLiteral("Stampa figura\u2026")}));
         menu.menu()->hide();
         rightClick(form4().Command5, form4().Command5->rect().center());
         rightClick(form4().Frame2, QPoint(5, 5));

@@ -22,7 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import layout  # noqa: E402
 import plot_model  # noqa: E402
-from session import SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Session, check, wait_for  # noqa: E402
+from session import (  # noqa: E402
+    SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, wait_for)
 
 FORM3_TITLE = " "
 BOX_TITLE = "MORVENTA"
@@ -757,6 +758,111 @@ def scenario_minimised(m, locale_name):
     m.expect_exit()
 
 
+
+def scenario_figure(m, locale_name):
+    """The figure's context menu and shortcuts on the plot window, and the clipboard."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
+    m.click("Form4", layout.FORM4, "Command4")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=True)
+    m.expect_plot(plot, settle=0.3, what="the set with chords")
+    before = plot_outside_controls(m)
+    left, top, width, height = m.client("Form4")
+
+    # The menu is a popup over the plot (its entries' names are checked offscreen, through
+    # Qt's accessibility): seen as the plot's pixels changing, and changing back on Escape.
+    def menu_shown():
+        return plot_outside_controls(m) != before
+
+    def expect_menu(how):
+        wait_for(menu_shown, 5, f"the figure's menu after {how}")
+        m.s.key("Escape")
+        wait_for(lambda: not menu_shown(), 3, f"the menu opened by {how} to close")
+
+    m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
+             "click", "3"])
+    expect_menu("a right click on the plot")
+    x, y = m.place("Form4", layout.FORM4, "Command5").centre
+    m.s.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+    time.sleep(0.5)
+    check(not menu_shown(), "a right click on a button opened a menu")
+    for keys in ("Menu", "shift+F10"):
+        m.s.key(keys)
+        expect_menu(keys)
+    check(plot_outside_controls(m) == before, "the plot changed behind the menu")
+    say("the figure's menu opens on the plot, with the Menu key and with Shift+F10, not on a "
+        "button")
+
+    def clipboard(target):
+        return m.s.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                       check_status=False, binary=True)
+
+    m.s.key("ctrl+c")
+    targets = wait_for(lambda: (lambda t: t if b"image/png" in t else None)(clipboard("TARGETS")),
+                       5, "the figure on the clipboard")
+    check(b"image/svg+xml" in targets, f"the clipboard offers {targets!r}")
+    png = clipboard("image/png")
+    image = Screenshot.from_ppm(subprocess.run(["convert", "png:-", "-depth", "8", "ppm:-"],
+                                               input=png, capture_output=True, check=True).stdout)
+    check((image.width, image.height) == (width, height),
+          f"the copied image is {image.width} x {image.height}, the plot {width} x {height}")
+    # Beside the controls the copy is the screen's plot, pixel for pixel.
+    beside = max(place.right for place in layout.top_level_places(layout.FORM4, (0, 0))) + 1
+    shot = m.s.screenshot()
+    for row in range(height):
+        if image.row(row, beside, width) != shot.row(top + row, left + beside, left + width):
+            raise Failure(f"the copied image differs from the screen in row {row}")
+    check(b"<svg" in clipboard("image/svg+xml"), "the clipboard's SVG is no SVG")
+    say("Ctrl+C puts the figure on the clipboard as PNG (the screen's pixels) and SVG")
+
+    m.click("Form4", layout.FORM4, "Text1")
+    m.s.key("ctrl+a", "ctrl+c")
+    wait_for(lambda: clipboard("UTF8_STRING") == b"0", 5, "the text box's text on the clipboard")
+    say("Ctrl+C in a text box copies its text instead")
+
+    folder = os.path.join(m.s.tmp, "figure")
+    os.mkdir(folder)
+    first = os.path.join(folder, "figura.svg")
+    m.s.key("ctrl+s")
+    m.s.wait_active("Salva figura")
+    m.s.key("ctrl+a")
+    m.s.type(first)
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    wait_for(lambda: os.path.exists(first), 5, "the SVG to be written")
+    with open(first, "rb") as file:
+        check(b"<svg" in file.read(), "the saved file is no SVG")
+    m.s.key("ctrl+s")
+    m.s.wait_active("Salva figura")
+    named = wait_for(lambda: [n["text"] for n in m.s.accessible_tree()
+                              if n["window"] == "Salva figura" and n["role"] == "text"
+                              and n["text"] == "morventa.svg"] or None,
+                     5, "the dialog to offer morventa.svg again")
+    check(named, "no name offered")
+    m.s.key("ctrl+a")
+    m.s.type("seconda")
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    second = os.path.join(folder, "seconda.svg")
+    wait_for(lambda: os.path.exists(second), 5, "the second SVG, in the folder and format of the first")
+    check(sorted(os.listdir(folder)) == ["figura.svg", "seconda.svg"],
+          f"the folder holds {sorted(os.listdir(folder))}")
+    say("Ctrl+S saves through Qt's dialog, which remembers the folder and the format")
+
+    m.s.key("ctrl+p")
+    m.s.wait_active("Stampa figura")
+    m.s.key("Escape")
+    m.s.wait_active("Form4")
+    m.expect_no_message()
+    check(plot_outside_controls(m) == before, "the plot changed while the figure went out")
+    say("Ctrl+P opens the print dialog; cancelled, the plot is as it was")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -765,6 +871,7 @@ SCENARIOS = {
     "typed_bad_input": (scenario_typed_bad_input, "it_IT.UTF-8"),
     "construction": (scenario_construction, "it_IT.UTF-8"),
     "minimised": (scenario_minimised, "it_IT.UTF-8"),
+    "figure": (scenario_figure, "it_IT.UTF-8"),
 }
 
 
