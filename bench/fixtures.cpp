@@ -4,7 +4,7 @@
 #include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
-#include "tests/support/fixed_plot_host.h"
+#include "tests/support/recording.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -154,48 +154,54 @@ long long area(const QRegion& region) {
     return pixels;
 }
 
-double RecordingCanvas::px(float x) const {
-    return static_cast<double>(x) / static_cast<double>(scaleWidth_) * client_.width();
+namespace {
+
+// The recorded drawing calls mapped to the pixels of a client of the given size, as the scale
+// the canvas was left with defines them.
+std::vector<DrawCall> inPixels(const testing_support::Recording& log,
+                               const testing_support::RecordingCanvas& canvas, QSize client) {
+    const auto px = [&](float x) {
+        return static_cast<double>(x) / static_cast<double>(canvas.scaleWidth()) * client.width();
+    };
+    const auto py = [&](float y) {
+        return static_cast<double>(y) / static_cast<double>(canvas.scaleHeight()) * client.height();
+    };
+    std::vector<DrawCall> calls;
+    for (const testing_support::Event& e : log.events) {
+        if (e.kind == testing_support::Event::Dot) {
+            calls.push_back({false, std::floor(px(e.x1)), std::floor(py(e.y1)), 0.0, 0.0, e.pen,
+                             engine::paletteColour(e.colour)});
+        } else if (e.kind == testing_support::Event::Line) {
+            calls.push_back({true, px(e.x1), py(e.y1), px(e.x2), py(e.y2), e.pen,
+                             engine::paletteColour(e.colour)});
+        }
+    }
+    return calls;
 }
 
-double RecordingCanvas::py(float y) const {
-    return static_cast<double>(y) / static_cast<double>(scaleHeight_) * client_.height();
-}
-
-void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
-    calls.push_back({false, std::floor(px(x)), std::floor(py(y)), 0.0, 0.0, penWidth_,
-                     engine::paletteColour(colour)});
-}
-
-void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
-    calls.push_back(
-        {true, px(x1), py(y1), px(x2), py(y2), penWidth_, engine::paletteColour(colour)});
-}
+} // namespace
 
 std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
     windows::Form4& form = flow.form4();
-    RecordingCanvas canvas(form.canvas().size());
-    canvas.setScaleWidth(form.canvas().scaleWidth());
-    canvas.setScaleHeight(form.canvas().scaleHeight());
-    curves::PlotMembers members = form.m;
+    testing_support::PlotRecorder plot;
+    plot.canvas.setScaleWidth(form.canvas().scaleWidth());
+    plot.canvas.setScaleHeight(form.canvas().scaleHeight());
+    plot.m = form.m;
     // Segment values and colour as the plot window reads them, with no text boxes behind.
     const windows::SharedValues& values = flow.values();
-    testing_support::FixedPlotHost host;
-    host.a = values.VALa;
-    host.b = values.VALb;
-    host.c = values.VALc;
-    host.d = values.VALd;
-    host.colour = values.Miocolor;
-    host.chords = chords;
-    curves::CALCOLA(members, host, canvas);
-    return canvas.calls;
+    plot.host.a = values.VALa;
+    plot.host.b = values.VALb;
+    plot.host.c = values.VALc;
+    plot.host.d = values.VALd;
+    plot.host.colour = values.Miocolor;
+    plot.run(chords);
+    return inPixels(plot.log, plot.canvas, form.canvas().size());
 }
 
 std::vector<DrawCall> recordCalibration(app::Flow& flow) {
-    RecordingCanvas canvas(flow.form2().canvas().size());
-    curves::CalibrationMembers members{curves::kP1, 0.0f, 0.0f, 0.0, 0.0};
-    curves::COORDINATE(members, flow.values().Incr, canvas);
-    return canvas.calls;
+    testing_support::CalibrationRecorder figure;
+    figure.COORDINATE(flow.values().Incr);
+    return inPixels(figure.log, figure.canvas, flow.form2().canvas().size());
 }
 
 long long residentKiB() {

@@ -74,33 +74,6 @@ struct DrawCall {
     QRgb colour = 0;
 };
 
-// A canvas that keeps the calls made on it, mapped to the pixels of a client of the given size
-// as the user scale defines them.
-class RecordingCanvas : public curves::Canvas {
-public:
-    explicit RecordingCanvas(QSize client) : client_(client) {}
-
-    void setScaleWidth(float width) override { scaleWidth_ = width; }
-    void setScaleHeight(float height) override { scaleHeight_ = height; }
-    float scaleWidth() const override { return scaleWidth_; }
-    float scaleHeight() const override { return scaleHeight_; }
-    void setPenWidth(int pixels) override { penWidth_ = pixels; }
-    void dot(float x, float y, curves::PaletteIndex colour) override;
-    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
-    void clear() override { calls.clear(); }
-
-    std::vector<DrawCall> calls;
-
-private:
-    double px(float x) const;
-    double py(float y) const;
-
-    QSize client_;
-    float scaleWidth_ = 1.0f;
-    float scaleHeight_ = 1.0f;
-    int penWidth_ = 1;
-};
-
 // The calls of one curve set with the start values, as the plot window makes them.
 std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords);
 // The calls of one calibration figure, as the calibration window makes them.

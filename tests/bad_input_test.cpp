@@ -75,7 +75,7 @@ windows::Form4& openPlot(app::Flow& flow) {
 // colours.
 struct Changes {
     int count = 0;
-    bool onlyIn = true;
+    bool onlyIn = true; // true too when nothing changed: check the count as well
 };
 Changes changesBetween(const QImage& before, const QImage& after,
                        std::initializer_list<curves::PaletteIndex> colours) {
@@ -97,63 +97,13 @@ Changes changesBetween(const QImage& before, const QImage& after,
     return changes;
 }
 
-struct Locales {
-    QLocale italian{QLocale::Italian, QLocale::Italy};
-    QLocale english{QLocale::English, QLocale::UnitedStates};
-};
-
-// The table of inputs: the text, and the value when the regional format reads it as a number.
-void addInputColumns() {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<int>("box");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<double>("value");
-}
-
-void addInputRows(const char* window) {
-    const Locales locales;
-    for (const QLocale& locale : {locales.italian, locales.english}) {
-        const bool italian = locale.language() == QLocale::Italian;
-        const QString own = italian ? QStringLiteral("1,5") : QStringLiteral("1.5");
-        const QString other = italian ? QStringLiteral("1.5") : QStringLiteral("1,5");
-        struct Row {
-            const char* name;
-            QString text;
-            std::optional<double> value;
-        };
-        const Row rows[] = {
-            {"empty", QString(), std::nullopt},
-            {"blanks", QStringLiteral("   "), std::nullopt},
-            {"letters", QStringLiteral("abc"), std::nullopt},
-            {"nan", QStringLiteral("nan"), std::nullopt},
-            {"inf", QStringLiteral("inf"), std::nullopt},
-            {"-inf", QStringLiteral("-inf"), std::nullopt},
-            {"1e400, beyond the double range", QStringLiteral("1e400"), std::nullopt},
-            {"1e308", QStringLiteral("1e308"), 1e308},
-            {"-1e308", QStringLiteral("-1e308"), -1e308},
-            {"0x10", QStringLiteral("0x10"), std::nullopt},
-            {"5000 digits", QString(5000, QLatin1Char('7')), std::nullopt},
-            {"5000 letters", QString(5000, QLatin1Char('x')), std::nullopt},
-            {"Arabic-Indic digit", QStringLiteral("\u0663"), std::nullopt},
-            {"Arabic-Indic digits 12", QStringLiteral("\u0661\u0662"), std::nullopt},
-            {"the other format's decimal separator", other, std::nullopt},
-            {"its own decimal separator", own, 1.5},
-            {"blanks around a number", QStringLiteral(" 5 "), 5.0},
-        };
-        for (int box = 0; box < 4; ++box) {
-            for (const Row& row : rows) {
-                QTest::addRow("%s %s Text%d: %s", qPrintable(locale.name()), window, box + 1,
-                              row.name)
-                    << locale << box << row.text << row.value.has_value()
-                    << row.value.value_or(0.0);
-            }
-        }
-    }
-}
+const QLocale kItalian(QLocale::Italian, QLocale::Italy);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 } // namespace
 
+// Which texts are numbers is the number parser's, pinned in numbers_test; here each window's
+// boxes, one row per box at least, under both regional formats.
 class BadInputTest : public QObject {
     Q_OBJECT
 
@@ -161,21 +111,46 @@ private slots:
     void initTestCase() { engine::prepareToolkit(); }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
+    // Each row: the four texts typed, the numbers they stand for and the first box that fails
+    // (-1 for none).
     void segmentEntry_data() {
-        addInputColumns();
-        addInputRows("Form3");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<double>>("numbers");
+        QTest::addColumn<int>("firstBad");
+        const QList<double> numbers = {90.0, 40.0, 100.0, -10.0};
+        QTest::newRow("it: all numbers, the own decimal comma")
+            << kItalian << QStringList{"90", "40", "1,5", "-10"} << QList<double>{90, 40, 1.5, -10}
+            << -1;
+        QTest::newRow("en: all numbers, the own decimal point")
+            << kEnglish << QStringList{"90", "40", "1.5", "-10"} << QList<double>{90, 40, 1.5, -10}
+            << -1;
+        QTest::newRow("it: letter in Text1")
+            << kItalian << QStringList{"x", "40", "100", "-10"} << numbers << 0;
+        QTest::newRow("en: empty Text2, letter in Text4: the first is reported")
+            << kEnglish << QStringList{"90", "", "100", "y"} << numbers << 1;
+        QTest::newRow("it: the English decimal point in Text3")
+            << kItalian << QStringList{"90", "40", "1.5", "-10"} << numbers << 2;
+        QTest::newRow("en: the Italian decimal comma in Text3")
+            << kEnglish << QStringList{"90", "40", "1,5", "-10"} << numbers << 2;
+        QTest::newRow("en: nan in Text4")
+            << kEnglish << QStringList{"90", "40", "100", "nan"} << numbers << 3;
+        QTest::newRow("it: overflowing Text4")
+            << kItalian << QStringList{"90", "40", "100", "1e400"} << numbers << 3;
+        QTest::newRow("en: every box bad")
+            << kEnglish << QStringList{"", "a", "b", "c"} << numbers << 0;
     }
-    // Back from the plot, a bad box is reported, emptied and painted red; the boxes before it
-    // take their values again, the boxes after it are not read and keep theirs, and the plot
-    // neither comes back nor changes.
+    // Back from the plot, "AVANTI" reads the boxes in order up to the first bad one, which is
+    // reported, emptied and painted red; the boxes after it are not read and keep their values,
+    // the focus stays on the button, and the plot neither comes back nor changes. With all four
+    // numbers the plot comes back with one more set.
     void segmentEntry() {
         QFETCH(QLocale, locale);
-        QFETCH(int, box);
-        QFETCH(QString, text);
-        QFETCH(bool, accepted);
-        QFETCH(double, value);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<double>, numbers);
+        QFETCH(int, firstBad);
         QLocale::setDefault(locale);
-        app::Flow flow;
+        test::TestFlow flow;
         RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
         click(plot.Command1);
@@ -186,60 +161,88 @@ private slots:
         const auto boxes = entryBoxes(entry);
         const auto values = entryValues(flow);
 
-        boxes[box]->setText(text);
+        for (int i = 0; i < 4; ++i) {
+            test::typeInto(boxes[i], texts[i]);
+        }
         click(entry.Command2);
 
-        for (int other = 0; other < 4; ++other) {
-            if (other != box) {
-                QCOMPARE(boxes[other]->text(), kStartTexts[other]);
-                QCOMPARE(boxes[other]->backColor(), kWhite);
-                QVERIFY(values[other]->has_value());
-                QCOMPARE(**values[other], kStartValues[other]);
+        for (int i = 0; i < 4; ++i) {
+            const QString where = QStringLiteral("Text%1").arg(i + 1);
+            if (i == firstBad) {
+                QCOMPARE(boxes[i]->text(), QString());
+                QCOMPARE(boxes[i]->backColor(), kRed);
+                QVERIFY2(!values[i]->has_value(), qPrintable(where));
+                continue;
             }
+            const bool read = firstBad < 0 || i < firstBad;
+            const double wanted = read ? numbers[i] : kStartValues[i];
+            QCOMPARE(boxes[i]->text(), texts[i]);
+            QCOMPARE(boxes[i]->backColor(), kWhite);
+            QVERIFY2(*values[i] == wanted,
+                     qPrintable(QStringLiteral("%1 holds %2, wanted %3")
+                                    .arg(where, values[i]->has_value()
+                                                    ? QString::number(**values[i], 'g', 17)
+                                                    : QStringLiteral("nothing"))
+                                    .arg(wanted, 0, 'g', 17)));
         }
-        if (accepted) {
+        if (firstBad < 0) {
             QCOMPARE(messages.texts, QStringList());
-            QCOMPARE(boxes[box]->text(), text);
-            QCOMPARE(boxes[box]->backColor(), kWhite);
-            QVERIFY(values[box]->has_value());
-            QCOMPARE(**values[box], value);
             QCOMPARE(flow.lastActive(), &plot);
             QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
-            QVERIFY(changesBetween(drawn, plot.canvas().image(), {2, curves::kForeground}).onlyIn);
+            const Changes changes =
+                changesBetween(drawn, plot.canvas().image(), {2, curves::kForeground});
+            QVERIFY2(changes.count > 100 && changes.onlyIn,
+                     qPrintable(QStringLiteral("%1 pixels changed").arg(changes.count)));
             return;
         }
-        QCOMPARE(messages.texts, QStringList{kEntryMessages[box]});
-        QCOMPARE(boxes[box]->text(), QString());
-        QCOMPARE(boxes[box]->backColor(), kRed);
-        QVERIFY(!values[box]->has_value());
+        QCOMPARE(messages.texts, QStringList{kEntryMessages[firstBad]});
+        QCOMPARE(QApplication::focusWidget(), entry.Command2);
         QCOMPARE(flow.lastActive(), &entry);
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         QCOMPARE(plot.canvas().image(), drawn);
 
         // Corrected, the next press goes on to the plot; the box stays red until the entry
         // window is activated again.
-        boxes[box]->setText(kStartTexts[box]);
+        for (int i = 0; i < 4; ++i) {
+            test::typeInto(boxes[i], kStartTexts[i]);
+        }
         click(entry.Command2);
         QCOMPARE(messages.texts.size(), 1);
         QCOMPARE(flow.lastActive(), &plot);
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
-        QCOMPARE(boxes[box]->backColor(), kRed);
+        QCOMPARE(boxes[firstBad]->backColor(), kRed);
     }
 
     void plotInputs_data() {
-        addInputColumns();
-        addInputRows("Form4");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("it: letter in Text1")
+            << kItalian << 0 << QStringLiteral("x") << false << 0.0;
+        QTest::newRow("en: the Italian decimal comma in Text1")
+            << kEnglish << 0 << QStringLiteral("1,5") << false << 0.0;
+        QTest::newRow("en: letters in Text2")
+            << kEnglish << 1 << QStringLiteral("AB") << false << 0.0;
+        QTest::newRow("it: the own decimal comma in Text2")
+            << kItalian << 1 << QStringLiteral("1,5") << true << 1.5;
+        QTest::newRow("it: empty Text3") << kItalian << 2 << QString() << false << 0.0;
+        QTest::newRow("en: the own decimal point in Text3")
+            << kEnglish << 2 << QStringLiteral("1.5") << true << 1.5;
+        QTest::newRow("en: accented letter in Text4")
+            << kEnglish << 3 << QStringLiteral("\u00e8") << false << 0.0;
     }
     // A bad plot input is reported once in a run and set to "0"; the run then draws with 0, so
     // the new set covers the first one exactly and only its colour changes on the canvas.
     void plotInputs() {
         QFETCH(QLocale, locale);
         QFETCH(int, box);
-        QFETCH(QString, text);
+        QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(double, value);
         QLocale::setDefault(locale);
-        app::Flow flow;
+        test::TestFlow flow;
         RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
         QCOMPARE(messages.texts, QStringList());
@@ -248,7 +251,7 @@ private slots:
         const auto boxes = plotBoxes(plot);
         const auto values = plotValues(plot);
 
-        boxes[box]->setText(text);
+        test::typeInto(boxes[box], typed);
         click(plot.Command5);
 
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
@@ -260,15 +263,16 @@ private slots:
         const QImage after = plot.canvas().image();
         if (accepted) {
             QCOMPARE(messages.texts, QStringList());
-            QCOMPARE(boxes[box]->text(), text);
-            QCOMPARE(*values[box], value);
+            QCOMPARE(boxes[box]->text(), typed);
+            QVERIFY2(*values[box] == value, qPrintable(QString::number(*values[box], 'g', 17)));
             // Drawn over the first set, in its own colour and the foreground only.
             const Changes changes = changesBetween(before, after, {2, curves::kForeground});
-            QVERIFY(changes.onlyIn);
+            QVERIFY2(changes.count > 100 && changes.onlyIn,
+                     qPrintable(QStringLiteral("%1 pixels changed").arg(changes.count)));
         } else {
             QCOMPARE(messages.texts, QStringList{kPlotMessages[box]});
             QCOMPARE(boxes[box]->text(), QStringLiteral("0"));
-            QCOMPARE(*values[box], 0.0);
+            QVERIFY(*values[box] == 0.0);
             // The same places as the first set: the first-level dots turn from colour 1 to 2,
             // nothing else moves.
             int recoloured = 0;
@@ -287,7 +291,7 @@ private slots:
         }
 
         // Still working: with the box back at 0, the next press draws once more and says nothing.
-        boxes[box]->setText(QStringLiteral("0"));
+        test::typeInto(boxes[box], QStringLiteral("0"));
         const int said = static_cast<int>(messages.texts.size());
         click(plot.Command5);
         QCOMPARE(messages.texts.size(), said);
@@ -327,7 +331,7 @@ private slots:
         QFETCH(QStringList, segments);
         QFETCH(QStringList, inputs);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        app::Flow flow;
+        test::TestFlow flow;
         RecordedMessages messages;
         windows::Form3& entry = openEntry(flow);
         const auto boxes = entryBoxes(entry);
@@ -345,11 +349,14 @@ private slots:
         QImage before = plot.canvas().image().copy();
         click(plot.Command4);
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
-        QVERIFY(changesBetween(before, plot.canvas().image(), {2, 3, curves::kForeground}).onlyIn);
+        const Changes chords =
+            changesBetween(before, plot.canvas().image(), {2, 3, curves::kForeground});
+        QVERIFY(chords.count > 0 && chords.onlyIn);
         before = plot.canvas().image().copy();
         click(plot.Command5);
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
-        QVERIFY(changesBetween(before, plot.canvas().image(), {3, curves::kForeground}).onlyIn);
+        const Changes set = changesBetween(before, plot.canvas().image(), {3, curves::kForeground});
+        QVERIFY(set.count > 0 && set.onlyIn);
         // The second-level point lies between two first-level points inside the field, so it
         // never leaves the field: no message for any of these values.
         QCOMPARE(messages.texts, QStringList());

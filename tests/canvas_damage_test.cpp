@@ -6,7 +6,7 @@
 #include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
-#include "tests/support/fixed_plot_host.h"
+#include "tests/support/recording.h"
 
 #include <QTest>
 
@@ -46,7 +46,8 @@ private slots:
             m.P1 = curves::kP1;
             m.CX = 310.0f;
             m.CY = 153.0f;
-            testing_support::FixedPlotHost host;
+            testing_support::Recording reads;
+            testing_support::ScriptedHost host(reads);
             host.chords = true;
             curves::CALCOLA(m, host, canvas);
         }) << 0.1;

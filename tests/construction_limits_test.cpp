@@ -3,7 +3,7 @@
 
 #include "curves/calcola.h"
 #include "curves/calibration.h"
-#include "tests/support/fixed_plot_host.h"
+#include "tests/support/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +13,17 @@
 
 namespace {
 
-class RecordingCanvas : public curves::Canvas {
-public:
-    void setScaleWidth(float width) override { scaleWidth_ = width; }
-    void setScaleHeight(float height) override { scaleHeight_ = height; }
-    float scaleWidth() const override { return scaleWidth_; }
-    float scaleHeight() const override { return scaleHeight_; }
-    void setPenWidth(int) override {}
-    void dot(float x, float y, curves::PaletteIndex) override {
-        ++dots;
-        finite = finite && std::isfinite(x) && std::isfinite(y);
-    }
-    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex) override {
-        ++lines;
-        finite = finite && std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
-                 std::isfinite(y2);
-    }
-    void clear() override {}
+using testing_support::Event;
 
-    int dots = 0;
-    int lines = 0;
-    bool finite = true;
-
-private:
-    float scaleWidth_ = 0.0f;
-    float scaleHeight_ = 0.0f;
-};
+bool allFinite(const testing_support::Recording& log) {
+    for (const Event& e : log.events) {
+        if (e.isDrawing() && !(std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) &&
+                               std::isfinite(e.y2))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 struct FieldCase {
     const char* name;
@@ -52,17 +37,13 @@ class HugeField : public testing::TestWithParam<FieldCase> {};
 // An infinite field holds every model point but no canvas point: nothing is drawn. The largest
 // finite field and a merely large one draw the whole set at finite canvas points.
 TEST_P(HugeField, NoInfiniteCoordinateReachesTheCanvas) {
-    curves::PlotMembers m;
-    m.P1 = curves::kP1;
-    m.CX = GetParam().half;
-    m.CY = GetParam().half;
-    testing_support::FixedPlotHost host;
-    host.chords = true;
-    RecordingCanvas canvas;
-    curves::CALCOLA(m, host, canvas);
-    EXPECT_TRUE(canvas.finite);
-    EXPECT_EQ(canvas.dots, GetParam().dots);
-    EXPECT_EQ(canvas.lines, GetParam().lines);
+    testing_support::PlotRecorder plot;
+    plot.m.CX = GetParam().half;
+    plot.m.CY = GetParam().half;
+    plot.run(true);
+    EXPECT_TRUE(allFinite(plot.log));
+    EXPECT_EQ(plot.log.count(Event::Dot), static_cast<std::size_t>(GetParam().dots));
+    EXPECT_EQ(plot.log.count(Event::Line), static_cast<std::size_t>(GetParam().lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,12 +64,10 @@ class ExtremeFactor : public testing::TestWithParam<FactorCase> {};
 // A factor whose scale height overflows single precision, or is not a number, leaves the figure
 // nowhere to go; a large finite one still draws it.
 TEST_P(ExtremeFactor, CalibrationDrawsOnlyFiniteCoordinates) {
-    curves::CalibrationMembers m;
-    m.P1 = curves::kP1;
-    RecordingCanvas canvas;
-    curves::COORDINATE(m, GetParam().Incr, canvas);
-    EXPECT_TRUE(canvas.finite);
-    EXPECT_EQ(canvas.dots, GetParam().dots);
+    testing_support::CalibrationRecorder figure;
+    figure.COORDINATE(GetParam().Incr);
+    EXPECT_TRUE(allFinite(figure.log));
+    EXPECT_EQ(figure.log.count(Event::Dot), static_cast<std::size_t>(GetParam().dots));
 }
 
 INSTANTIATE_TEST_SUITE_P(

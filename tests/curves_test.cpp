@@ -3,6 +3,7 @@
 
 #include "curves/calcola.h"
 #include "curves/calibration.h"
+#include "tests/support/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -34,135 +35,8 @@ struct Point {
     double y = 0.0;
 };
 
-// One thing that happened during a run, in order: a refresh of an input, a dot, a line or a
-// message. `step` is the sweep step it belongs to (0 for theta = 0 ... 180 for theta = 90).
-struct Event {
-    enum Kind { Read, Dot, Line, Message };
-    Kind kind = Dot;
-    int step = -1;
-    int which = 0; // the LeggiText number for a Read
-    float x1 = 0.0f;
-    float y1 = 0.0f;
-    float x2 = 0.0f;
-    float y2 = 0.0f;
-    int pen = 0;
-    PaletteIndex colour = -1;
-    std::string text;
-};
-
-// Records every verb with the pen in force; the scale reads back in single precision.
-class RecordingCanvas : public curves::Canvas {
-public:
-    RecordingCanvas(std::vector<Event>& log, const int& step) : log_(log), step_(step) {}
-
-    void setScaleWidth(float width) override { width_ = width; }
-    void setScaleHeight(float height) override { height_ = height; }
-    float scaleWidth() const override { return width_; }
-    float scaleHeight() const override { return height_; }
-    void setPenWidth(int pixels) override { pen_ = pixels; }
-    void dot(float x, float y, PaletteIndex colour) override {
-        Event e;
-        e.kind = Event::Dot;
-        e.step = step_;
-        e.x1 = x;
-        e.y1 = y;
-        e.pen = pen_;
-        e.colour = colour;
-        log_.push_back(e);
-        if (afterDot) {
-            afterDot(log_.back());
-        }
-    }
-    void line(float x1, float y1, float x2, float y2, PaletteIndex colour) override {
-        Event e;
-        e.kind = Event::Line;
-        e.step = step_;
-        e.x1 = x1;
-        e.y1 = y1;
-        e.x2 = x2;
-        e.y2 = y2;
-        e.pen = pen_;
-        e.colour = colour;
-        log_.push_back(e);
-    }
-    void clear() override { ++clears; }
-
-    int clears = 0;
-    std::function<void(const Event&)> afterDot;
-
-private:
-    std::vector<Event>& log_;
-    const int& step_;
-    float width_ = 0.0f;
-    float height_ = 0.0f;
-    int pen_ = 0;
-};
-
-// The windows around the construction: the segment values, the colour, the four input readers
-// (each may run a script that changes the plot inputs) and the chords request.
-class ScriptedHost : public curves::PlotHost {
-public:
-    ScriptedHost(std::vector<Event>& log, int& step) : log_(log), step_(step) {}
-
-    SegmentValue VALa() const override { return a; }
-    SegmentValue VALb() const override { return b; }
-    SegmentValue VALc() const override { return c; }
-    SegmentValue VALd() const override { return d; }
-    PaletteIndex Miocolor() const override { return colour; }
-    void setMiocolor(PaletteIndex value) override { colour = value; }
-    double LeggiText1() override { return read(1, inputs.V1e); }
-    double LeggiText2() override { return read(2, inputs.V2e); }
-    double LeggiText3() override { return read(3, inputs.PX); }
-    double LeggiText4() override { return read(4, inputs.PY); }
-    bool chordsWanted() const override { return chords; }
-    void message(const std::string& text) override {
-        Event e;
-        e.kind = Event::Message;
-        e.step = step_;
-        e.text = text;
-        log_.push_back(e);
-    }
-
-    SegmentValue a = 86.0;
-    SegmentValue b = 55.0;
-    SegmentValue c = 112.0;
-    SegmentValue d = -27.0;
-    PaletteIndex colour = 0;
-    bool chords = false;
-    // What the four input boxes hold: V1e, V2e, PX, PY.
-    struct {
-        double V1e = 0.0;
-        double V2e = 0.0;
-        double PX = 0.0;
-        double PY = 0.0;
-    } inputs;
-    // Runs inside LeggiText<which> at sweep step `step`, before it answers.
-    std::function<void(int step, int which)> script;
-    // Runs at the start of each step's first refresh, before anything of the step.
-    std::function<void()> onStep;
-
-private:
-    double read(int which, const double& input) {
-        if (which == 1) {
-            if (onStep) {
-                onStep();
-            }
-            ++step_;
-        }
-        Event e;
-        e.kind = Event::Read;
-        e.step = step_;
-        e.which = which;
-        log_.push_back(e);
-        if (script) {
-            script(step_, which);
-        }
-        return input;
-    }
-
-    std::vector<Event>& log_;
-    int& step_;
-};
+using testing_support::Event;
+using testing_support::ScriptedHost;
 
 // What one step drew, in drawing order: the OA dot, the AB dot, the second-level dot.
 struct StepDrawing {
@@ -174,19 +48,19 @@ struct StepDrawing {
 // The plot window's members with a 600-wide canvas at factor 0.51 (field 310 x 153), the start
 // segment values and no increments.
 struct Plot {
-    Plot() : canvas(log, step), host(log, step) {
+    Plot() {
         m.P1 = curves::kP1;
         m.CX = 310.0f;
         m.CY = 153.0f;
         host.onStep = [this] {
-            if (step >= 0) {
+            if (recording.step >= 0) {
                 after.push_back(m);
             }
         };
     }
 
     void operator()() {
-        step = -1;
+        recording.step = -1;
         log.clear();
         after.clear();
         curves::CALCOLA(m, host, canvas);
@@ -230,12 +104,12 @@ struct Plot {
     }
 
     PlotMembers m;
-    std::vector<Event> log;
+    testing_support::Recording recording;
+    std::vector<Event>& log = recording.events;
     // The members as each step left them (filled when a run draws all its steps).
     std::vector<PlotMembers> after;
-    int step = -1;
-    RecordingCanvas canvas;
-    ScriptedHost host;
+    testing_support::RecordingCanvas canvas{recording};
+    ScriptedHost host{recording};
 };
 
 // Cases print as their names.
@@ -1013,9 +887,9 @@ testing::AssertionResult sameFloat(const char* seenText, const char* wantedText,
 }
 
 TEST_P(PlotSetUp, ScaleOriginAndAxesInSinglePrecision) {
-    std::vector<Event> log;
-    int step = 0;
-    RecordingCanvas canvas(log, step);
+    testing_support::Recording recording;
+    const std::vector<Event>& log = recording.events;
+    testing_support::RecordingCanvas canvas(recording);
     PlotMembers m;
     curves::setUpPlot(m, GetParam().Incr, canvas);
     const float height = GetParam().height;
@@ -1041,7 +915,7 @@ TEST_P(PlotSetUp, ScaleOriginAndAxesInSinglePrecision) {
     EXPECT_PRED_FORMAT2(sameFloat, log[1].y1, CY);
     EXPECT_PRED_FORMAT2(sameFloat, log[1].x2, 600.0f);
     EXPECT_PRED_FORMAT2(sameFloat, log[1].y2, CY);
-    EXPECT_EQ(canvas.clears, 0) << "the set-up draws over what is there";
+    EXPECT_EQ(recording.count(Event::Clear), 0u) << "the set-up draws over what is there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1059,22 +933,14 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The calibration figure -----------------------------------------------------------------
 
 struct Calibration {
-    Calibration() : canvas(log, step) { m.P1 = curves::kP1; }
+    Calibration() { m.P1 = curves::kP1; }
 
-    std::vector<Event> of(Event::Kind kind) const {
-        std::vector<Event> result;
-        for (const Event& e : log) {
-            if (e.kind == kind) {
-                result.push_back(e);
-            }
-        }
-        return result;
-    }
+    std::vector<Event> of(Event::Kind kind) const { return recording.of(kind); }
 
     curves::CalibrationMembers m;
-    std::vector<Event> log;
-    int step = 0;
-    RecordingCanvas canvas;
+    testing_support::Recording recording;
+    const std::vector<Event>& log = recording.events;
+    testing_support::RecordingCanvas canvas{recording};
 };
 
 constexpr float kCalibrationWidth = 146367.359375f;
@@ -1136,7 +1002,7 @@ TEST(Calibration, AxesThenThirtySixHundredThinRedDotsAtTheRadius) {
         EXPECT_NEAR(dx, kRadius * std::cos(static_cast<double>(i) * 0.1 * kDegree), 0.1);
         EXPECT_NEAR(dy, kRadius * std::sin(static_cast<double>(i) * 0.1 * kDegree), 0.1);
     }
-    EXPECT_EQ(c.canvas.clears, 0) << "the figure draws over what is there";
+    EXPECT_EQ(c.recording.count(Event::Clear), 0u) << "the figure draws over what is there";
 }
 
 TEST(Calibration, TheCircleIsCentredOnTheGivenCentre) {

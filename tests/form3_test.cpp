@@ -6,7 +6,7 @@
 #include "engine/toolkit.h"
 #include "engine/twips.h"
 #include "fixture.h"
-#include "plot_model.h"
+#include "plot_pixels.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -78,59 +78,7 @@ private slots:
         QCOMPARE(messages.texts, QStringList());
     }
 
-    // Each row: the four texts and the first box that fails (-1 for none). Before the press the
-    // values hold 1, 2, 3, 4, so what was read and what was left alone both show.
-    void badBoxes_data() {
-        QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<int>("firstBad");
-        QTest::newRow("all numbers") << QStringList{"90", "40", "100", "-10"} << -1;
-        QTest::newRow("letter in Text1") << QStringList{"x", "40", "100", "-10"} << 0;
-        QTest::newRow("empty Text2, letter in Text4") << QStringList{"90", "", "100", "y"} << 1;
-        QTest::newRow("blank Text3") << QStringList{"90", "40", " ", "-10"} << 2;
-        QTest::newRow("two dots in Text3") << QStringList{"90", "40", "1.2.3", "-10"} << 2;
-        QTest::newRow("nan in Text4") << QStringList{"90", "40", "100", "nan"} << 3;
-        QTest::newRow("overflowing Text4") << QStringList{"90", "40", "100", "1e400"} << 3;
-        QTest::newRow("every box bad") << QStringList{"", "a", "b", "c"} << 0;
-    }
-    void badBoxes() {
-        QFETCH(QStringList, texts);
-        QFETCH(int, firstBad);
-        test::TestFlow flow;
-        test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
-        for (std::size_t i = 0; i < 4; ++i) {
-            *values(flow)[i] = static_cast<double>(i + 1);
-            test::typeInto(boxes(entry)[i], texts[static_cast<int>(i)]);
-        }
-        QTest::mouseClick(entry.Command2, Qt::LeftButton);
-
-        if (firstBad < 0) {
-            QCOMPARE(messages.texts, QStringList());
-        } else {
-            QCOMPARE(messages.texts, QStringList{kMessages[firstBad]});
-        }
-        for (int i = 0; i < 4; ++i) {
-            engine::TextBox* box = boxes(entry)[static_cast<std::size_t>(i)];
-            const curves::SegmentValue& value = *values(flow)[static_cast<std::size_t>(i)];
-            const bool read = firstBad < 0 || i < firstBad;
-            if (i == firstBad) {
-                QCOMPARE(box->text(), QString());
-                QCOMPARE(box->backColor(), kRed);
-                QVERIFY(!value.has_value());
-            } else {
-                QCOMPARE(box->text(), texts[i]);
-                QCOMPARE(box->backColor(), kWhite);
-                QCOMPARE(value, read ? texts[i].toDouble() : double(i + 1));
-            }
-        }
-        // The plot opens, with one curve set, only when all four passed.
-        QCOMPARE(plotShown(flow), firstBad < 0);
-        QCOMPARE(flow.values().Miocolor, static_cast<curves::PaletteIndex>(firstBad < 0 ? 1 : 0));
-        // The focus stays on the button.
-        if (firstBad >= 0) {
-            QCOMPARE(QApplication::focusWidget(), entry.Command2);
-        }
-    }
+    // Which boxes a press reads and how a bad one is reported and marked: bad_input_test.
 
     void nextPressReportsTheNextBadBox() {
         test::TestFlow flow;
@@ -186,7 +134,7 @@ private slots:
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         windows::Form4& plot = flow.form4();
         QCOMPARE(flow.lastActive(), &plot);
-        test::PlotModel model(0.75);
+        test::PlotCalls model(0.75);
         model.run({150.0, 120.0, 112.0, -27.0}, test::PlotInputs(), false);
 
         // "RIPRENDI i dati": the texts as the user left them, on white.

@@ -6,7 +6,7 @@
 #include "engine/toolkit.h"
 #include "engine/twips.h"
 #include "fixture.h"
-#include "plot_model.h"
+#include "plot_pixels.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -20,8 +20,6 @@
 #include <iterator>
 
 namespace {
-
-const QString kIncrementAB = QStringLiteral("Incremento AB non \u00e8 un numero");
 
 // Opens the plot as "AVANTI" on the entry window leaves it: the start values and the aspect
 // factor in the shared values.
@@ -153,7 +151,7 @@ private slots:
         windows::Form4& plot = openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
 
-        test::PlotModel model(0.75);
+        test::PlotCalls model(0.75);
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(model.dots(), 3 * 181);
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
@@ -172,7 +170,7 @@ private slots:
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
-        test::PlotModel model(0.75);
+        test::PlotCalls model(0.75);
         model.run(test::Segments(), test::PlotInputs(), false);
 
         // A start point of AB away from A, so the sets do not simply cover one another.
@@ -214,7 +212,7 @@ private slots:
         QTest::mouseClick(plot.Command2, Qt::LeftButton);
 
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
-        test::PlotModel model(0.75);
+        test::PlotCalls model(0.75);
         model.Miocolor = 2;
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
@@ -230,50 +228,14 @@ private slots:
                  engine::paletteColour(curves::kForeground));
     }
 
-    void badInputIsReportedOnceAndReset_data() {
-        QTest::addColumn<int>("box");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("letter in Text1")
-            << 1 << QStringLiteral("x") << QStringLiteral("Incremento OA non \u00e8 un numero");
-        QTest::newRow("letters in Text2") << 2 << QStringLiteral("AB") << kIncrementAB;
-        QTest::newRow("empty Text3")
-            << 3 << QString() << QStringLiteral("L'Asse X non \u00e8 un numero");
-        QTest::newRow("accented letter in Text4")
-            << 4 << QStringLiteral("\u00e8") << QStringLiteral("L'Asse Y non \u00e8 un numero");
-        QTest::newRow("blank in Text4")
-            << 4 << QStringLiteral(" ") << QStringLiteral("L'Asse Y non \u00e8 un numero");
-    }
-    void badInputIsReportedOnceAndReset() {
-        QFETCH(int, box);
-        QFETCH(QString, typed);
-        QFETCH(QString, message);
-        test::TestFlow flow;
-        test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
-        engine::TextBox* boxes[] = {plot.Text1, plot.Text2, plot.Text3, plot.Text4};
-        engine::TextBox* bad = boxes[box - 1];
-        test::typeInto(bad, typed);
-        QCOMPARE(bad->text(), typed);
-
-        QTest::mouseClick(plot.Command5, Qt::LeftButton);
-        QCOMPARE(messages.texts, QStringList{message});
-        QCOMPARE(bad->text(), QStringLiteral("0"));
-        // The set is drawn as with "0" in the box: the same points as the first one.
-        test::PlotModel model(0.75);
-        model.run(test::Segments(), test::PlotInputs(), false);
-        model.run(test::Segments(), test::PlotInputs(), false);
-        QCOMPARE(test::wrongDots(plot.canvas(), model), QStringList());
-        QCOMPARE(test::countPalette(plot.canvas(), 1), 0);
-        QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
-    }
+    // A bad plot input, reported once in a run and set to "0": bad_input_test.
 
     void onlyCommand4DrawsChords() {
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
         engine::CanvasWidget& canvas = plot.canvas();
-        test::PlotModel model(0.75);
+        test::PlotCalls model(0.75);
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(test::countPalette(canvas, 2), 0);
 

@@ -7,7 +7,8 @@
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
-#include "tests/support/fixed_plot_host.h"
+#include "fixture.h"
+#include "tests/support/recording.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -25,42 +26,6 @@
 namespace {
 
 constexpr double kScale = 2.0;
-
-class QuietFlow : public app::Flow {
-public:
-    void end() override {}
-};
-
-struct Dot {
-    double x;
-    double y;
-};
-
-// The dots of a curve set in user units, as the construction asks for them.
-class RecordingCanvas : public curves::Canvas {
-public:
-    RecordingCanvas(float width, float height) : width_(width), height_(height) {}
-    void setScaleWidth(float width) override { width_ = width; }
-    void setScaleHeight(float height) override { height_ = height; }
-    float scaleWidth() const override { return width_; }
-    float scaleHeight() const override { return height_; }
-    void setPenWidth(int /*pixels*/) override {}
-    void dot(float x, float y, curves::PaletteIndex colour) override {
-        dots.push_back({static_cast<double>(x), static_cast<double>(y)});
-        if (colour == curves::kForeground) {
-            lastForeground = dots.back();
-        }
-    }
-    void line(float, float, float, float, curves::PaletteIndex) override {}
-    void clear() override {}
-
-    std::vector<Dot> dots;
-    Dot lastForeground{0.0, 0.0};
-
-private:
-    float width_;
-    float height_;
-};
 
 QRgb background() {
     return engine::windowColour().rgb();
@@ -139,7 +104,7 @@ void HiDpiTest::formsKeepTheirTwipsProportions() {
     QFETCH(int, form);
     QFETCH(std::function<QWidget*(app::Flow&)>, control);
     QFETCH(QRect, logical);
-    QuietFlow flow;
+    test::TestFlow flow;
     engine::Form* forms[] = {&flow.form1(), &flow.form2(), &flow.form3(), &flow.form4()};
     engine::Form& shown = *forms[form - 1];
     flow.show(shown);
@@ -163,7 +128,7 @@ void HiDpiTest::formsKeepTheirTwipsProportions() {
 }
 
 void HiDpiTest::titlePanelPaintsAtTwiceItsPlace() {
-    QuietFlow flow;
+    test::TestFlow flow;
     windows::Form1& form1 = flow.form1();
     flow.show(form1);
     const QImage window = form1.grab().toImage();
@@ -178,7 +143,7 @@ void HiDpiTest::titlePanelPaintsAtTwiceItsPlace() {
 }
 
 void HiDpiTest::captionsKeepTheirPointSize() {
-    QuietFlow flow;
+    test::TestFlow flow;
     flow.show(flow.form1());
     // 8.25 pt is 11 logical pixels at 96 DPI; the factor must not count twice.
     QCOMPARE(QFontInfo(flow.form1().Command1->font()).pixelSize(), 11);
@@ -305,7 +270,7 @@ void HiDpiTest::paintingCopiesTheImageOneToOne() {
 }
 
 void HiDpiTest::plotCurveLiesAtTwiceItsLogicalPlace() {
-    QuietFlow flow;
+    test::TestFlow flow;
     flow.show(flow.form3());
     flow.form3().Command2->click(); // AVANTI with the start values: the plot draws one curve set
     windows::Form4& form4 = flow.form4();
@@ -316,22 +281,20 @@ void HiDpiTest::plotCurveLiesAtTwiceItsLogicalPlace() {
     const int height = canvas.height() * 2;
     QVERIFY(image.width() >= width && image.height() >= height);
 
-    // Where the curve set's dots belong, from the construction itself.
-    RecordingCanvas recorded(canvas.scaleWidth(), canvas.scaleHeight());
-    // The entry window's values, with the plot inputs left as the plot window read them.
-    testing_support::FixedPlotHost host;
-    host.a = flow.values().VALa;
-    host.b = flow.values().VALb;
-    host.c = flow.values().VALc;
-    host.d = flow.values().VALd;
-    curves::PlotMembers members = form4.m;
-    curves::CALCOLA(members, host, recorded);
-    QVERIFY(recorded.dots.size() > 300);
+    // Where the curve set's dots belong, from the construction itself: the plot's set-up and
+    // one curve set for the factor at start and the entry window's values.
+    testing_support::PlotRecorder recorded;
+    recorded.activate(flow.values().Incr);
+    const std::vector<testing_support::Event> dots = recorded.log.of(testing_support::Event::Dot);
+    QVERIFY(dots.size() > 300);
+    QVERIFY2(recorded.canvas.scaleHeight() == canvas.scaleHeight() && recorded.m.CX == form4.m.CX &&
+                 recorded.m.CY == form4.m.CY,
+             "the window set its plot up for another factor");
     const double toX = canvas.width() * kScale / static_cast<double>(canvas.scaleWidth());
     const double toY = canvas.height() * kScale / static_cast<double>(canvas.scaleHeight());
     std::vector<QPointF> centres;
-    for (const Dot& d : recorded.dots) {
-        centres.emplace_back(d.x * toX, d.y * toY);
+    for (const testing_support::Event& d : dots) {
+        centres.emplace_back(static_cast<double>(d.x1) * toX, static_cast<double>(d.y1) * toY);
     }
     const double axisX = static_cast<double>(form4.m.CX) * toX;
     const double axisY = static_cast<double>(form4.m.CY) * toY;
@@ -369,8 +332,10 @@ void HiDpiTest::plotCurveLiesAtTwiceItsLogicalPlace() {
         }
     }
     // The second-level curve ends in black, drawn last.
-    const QPoint end(static_cast<int>(std::floor(recorded.lastForeground.x * toX)),
-                     static_cast<int>(std::floor(recorded.lastForeground.y * toY)));
+    const testing_support::Event& last = dots.back();
+    QCOMPARE(last.colour, curves::kForeground);
+    const QPoint end(static_cast<int>(std::floor(static_cast<double>(last.x1) * toX)),
+                     static_cast<int>(std::floor(static_cast<double>(last.y1) * toY)));
     QCOMPARE(image.pixel(end), engine::paletteColour(curves::kForeground));
 }
 

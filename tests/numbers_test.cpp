@@ -111,6 +111,11 @@ void NumbersTest::numericTexts_data() {
                                         << "1,000" << 1000.0;
     QTest::newRow("C: exponent") << "C"
                                  << "-1.5E-2" << -0.015;
+    for (const char* locale : {"it_IT", "en_US"}) {
+        const QByteArray p = QByteArray(locale) + ": ";
+        QTest::newRow(p + "a large magnitude") << locale << "1e308" << 1e308;
+        QTest::newRow(p + "a large negative magnitude") << locale << "-1e308" << -1e308;
+    }
 }
 
 void NumbersTest::numericTexts() {
@@ -136,6 +141,7 @@ void NumbersTest::refusedTexts_data() {
         QTest::newRow(p + "two signs") << l << "--1";
         QTest::newRow(p + "hexadecimal") << l << "0x10";
         QTest::newRow(p + "blank inside") << l << "1 000";
+        QTest::newRow(p + "two decimal points") << l << "1.2.3";
         // Values that are not finite: nothing can be drawn from them.
         QTest::newRow(p + "nan") << l << "nan";
         QTest::newRow(p + "NaN") << l << "NaN";
@@ -146,6 +152,12 @@ void NumbersTest::refusedTexts_data() {
         // Too small for a double: the regional reader reports it as a failure, and the program
         // treats it as any other text that is not a number.
         QTest::newRow(p + "underflowing exponent") << l << "1e-400";
+        // Far too long to be a double, or no number at all.
+        QTest::newRow(p + "5000 digits") << l << QString(5000, QLatin1Char('7'));
+        QTest::newRow(p + "5000 letters") << l << QString(5000, QLatin1Char('x'));
+        // Digits of other scripts are not read as numbers.
+        QTest::newRow(p + "Arabic-Indic digit") << l << QStringLiteral("\u0663");
+        QTest::newRow(p + "Arabic-Indic digits 12") << l << QStringLiteral("\u0661\u0662");
     }
     QTest::newRow("it: English decimal point") << "it_IT"
                                                << "1.5";

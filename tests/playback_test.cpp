@@ -3,7 +3,7 @@
 
 #include "curves/calcola.h"
 #include "curves/playback.h"
-#include "tests/support/fixed_plot_host.h"
+#include "tests/support/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +29,6 @@ struct Dot {
     curves::PaletteIndex colour = 0;
 };
 
-// Keeps the dots as the construction hands them over.
-class DotRecorder : public curves::Canvas {
-public:
-    void setScaleWidth(float width) override { width_ = width; }
-    void setScaleHeight(float height) override { height_ = height; }
-    float scaleWidth() const override { return width_; }
-    float scaleHeight() const override { return height_; }
-    void setPenWidth(int /*pixels*/) override {}
-    void dot(float x, float y, curves::PaletteIndex colour) override {
-        dots.push_back({{x, y}, colour});
-    }
-    void line(float, float, float, float, curves::PaletteIndex) override {}
-    void clear() override { dots.clear(); }
-
-    std::vector<Dot> dots;
-
-private:
-    float width_ = 600.0f;
-    float height_ = 450.0f;
-};
-
 struct PlayCase {
     std::string name;
     double V1e = 0.0;
@@ -72,18 +51,17 @@ struct Played {
 };
 
 Played play(const PlayCase& c) {
-    testing_support::FixedPlotHost host;
+    testing_support::PlotRecorder plot;
+    testing_support::ScriptedHost& host = plot.host;
     host.colour = 4;
-    curves::PlotMembers m;
-    m.P1 = curves::kP1;
-    m.CX = 310.0f;
-    m.CY = c.CY;
-    host.V1e = c.V1e;
-    host.V2e = c.V2e;
-    host.PX = c.PX;
-    host.PY = c.PY;
-    DotRecorder canvas;
-    curves::CALCOLA(m, host, canvas);
+    plot.m.CX = 310.0f;
+    plot.m.CY = c.CY;
+    host.inputs = {c.V1e, c.V2e, c.PX, c.PY};
+    plot.run();
+    std::vector<Dot> drawn;
+    for (const testing_support::Event& dot : plot.log.of(testing_support::Event::Dot)) {
+        drawn.push_back({{dot.x1, dot.y1}, dot.colour});
+    }
 
     curves::CurveSetInputs inputs;
     inputs.VALa = *host.a;
@@ -98,7 +76,7 @@ Played play(const PlayCase& c) {
     inputs.CX = 310.0f;
     inputs.CY = c.CY;
     inputs.colour = host.colour;
-    return {canvas.dots, curves::playbackSteps(inputs)};
+    return {drawn, curves::playbackSteps(inputs)};
 }
 
 class PlaybackLandsOnTheSet : public testing::TestWithParam<PlayCase> {};

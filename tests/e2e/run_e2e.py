@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end scenarios of MORVENTA on a real X server with a real window manager.
 
-    run_e2e.py --program build/morventa --scenario full_sequence [--artifacts DIR]
+    run_e2e.py --program build/morventa --plot-calls build/tests/support/morventa_plot_calls \
+        --scenario full_sequence [--artifacts DIR]
 
 Each scenario starts its own Xvfb, openbox, session bus and program, drives the program only from
 outside (mouse clicks at the controls' places, typed text, key presses), reads it back from
@@ -21,7 +22,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import layout  # noqa: E402
-import plot_model  # noqa: E402
+import plot_pixels  # noqa: E402
 from session import (  # noqa: E402
     SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, wait_for)
 
@@ -145,10 +146,10 @@ class Morventa:
     # -- the plot -------------------------------------------------------------------------------
 
     def expect_plot(self, plot, title="Form4", timeout=8, settle=0.0, what="the plot"):
-        """Waits until the plot window's client area shows exactly what the model draws."""
+        """Waits until the plot window's client area shows exactly what the construction draws."""
         left, top, width, height = self.client(title)
         check((width, height) == (plot.width, plot.height),
-              f"plot client size {width}x{height}, model {plot.width}x{plot.height}")
+              f"plot client size {width}x{height}, expected {plot.width}x{plot.height}")
         masked = layout.top_level_places(layout.FORM4, (left, top))
         mismatches = None
         shot = None
@@ -156,7 +157,7 @@ class Morventa:
         while True:
             shot = self.s.screenshot()
             background = self.background(shot, (left, top, width, height))
-            mismatches = plot_model.compare(shot, (left, top), plot, masked, background)
+            mismatches = plot_pixels.compare(shot, (left, top), plot, masked, background)
             if not mismatches:
                 break
             if time.monotonic() > deadline:
@@ -167,7 +168,7 @@ class Morventa:
             time.sleep(0.15)
         if settle:
             time.sleep(settle)
-            again = plot_model.compare(self.s.screenshot(), (left, top), plot, masked, background)
+            again = plot_pixels.compare(self.s.screenshot(), (left, top), plot, masked, background)
             check(not again, f"{what}: {len(again)} pixels changed after the plot had settled "
                   f"(an extra drawing?)")
         self.assert_visible_dots(shot, plot, (left, top), masked)
@@ -216,17 +217,17 @@ class Morventa:
                    if not any(m.contains(ox + op[1], oy + op[2]) for m in masked)
                    and 0 <= op[1] < plot.width and 0 <= op[2] < plot.height]
         check(len(visible) >= 20, f"only {len(visible)} dots of colour {colour} are visible")
-        showing = sum(shot.pixel(ox + op[1], oy + op[2]) == plot_model.PALETTE[colour]
+        showing = sum(shot.pixel(ox + op[1], oy + op[2]) == plot_pixels.PALETTE[colour]
                       for op in visible)
         check(showing > 0, f"no dot of colour {colour} shows on the screen")
 
     def expect_chords(self, shot, plot, origin, colour):
         ox, oy = origin
         chords = plot.lines(colour=colour, pen=1)
-        check(chords, "the model draws no chords")
-        rgb = plot_model.PALETTE[colour]
+        check(chords, "the construction draws no chords")
+        rgb = plot_pixels.PALETTE[colour]
         for number, (_, ax, ay, bx, by, _, pen) in enumerate(chords, 1):
-            band = list(plot_model.line_band(ax, ay, bx, by, pen, plot.width, plot.height))
+            band = list(plot_pixels.line_band(ax, ay, bx, by, pen, plot.width, plot.height))
             on = sum(shot.pixel(ox + x, oy + y) == rgb for x, y in band)
             length = max(abs(bx - ax), abs(by - ay))
             check(on >= 0.3 * length,
@@ -273,7 +274,7 @@ def open_form3_by_keys(m, locale_name):
 
 def form4_plot(m, values=START_VALUES, inputs=(0.0, 0.0, 0.0, 0.0), incr=0.71):
     _, _, width, height = m.wait_shown("Form4", maximised=True)
-    plot = plot_model.Plot(width, height, incr)
+    plot = plot_pixels.Plot(width, height, incr)
     plot.activate(values, inputs)
     return plot
 
@@ -334,7 +335,7 @@ def scenario_full_sequence(m, locale_name):
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
     plot = form4_plot(m)
     m.expect_plot(plot, what="Form4's first curve set")
-    check(plot.miocolor == 1, "model: the first set is in colour 1")
+    check(plot.miocolor == 1, "the recorded construction: the first set is in colour 1")
     say(f"Form4's first curve set lies at the computed pixels for {plot.width}x{plot.height} "
         f"and factor 0.71")
 
@@ -345,7 +346,7 @@ def scenario_full_sequence(m, locale_name):
 
     m.click("Form4", layout.FORM4, "Command4")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=True)
-    check(len(plot.lines(pen=1)) == 36, "model: 36 chords with every point inside")
+    check(len(plot.lines(pen=1)) == 36, "the recorded construction: 36 chords with every point inside")
     shot = m.expect_plot(plot, what="the set with chords")
     m.expect_chords(shot, plot, m.origin("Form4"), colour=4)
     say("the chords button draws 36 chords one colour above the set's dots")
@@ -445,7 +446,7 @@ def scenario_activation(m, locale_name):
     left4, top4, width4, height4 = m.s.geometry(form4)
     m.s.click(left4 + width4 - 60, top4 + height4 // 2)
     m.s.wait_active("Form4")
-    small = plot_model.Plot(width4, height4, 0.71, miocolor=plot.miocolor)
+    small = plot_pixels.Plot(width4, height4, 0.71, miocolor=plot.miocolor)
     small.activate(START_VALUES, (0, 0, 0, 0))
     m.expect_set(small, (left4, top4), timeout=0, what=f"the new set at {width4}x{height4}")
     say(f"clicking Form4 runs its Activate: one more set in colour {small.miocolor}, "
@@ -748,7 +749,7 @@ def scenario_minimised(m, locale_name):
                       lambda: f"Form4 to come back at {restored} "
                               f"(it is at {m.s.geometry(form4)})")
     left, top, width, height = restored
-    small = plot_model.Plot(width, height, 0.71, miocolor=plot.miocolor)
+    small = plot_pixels.Plot(width, height, 0.71, miocolor=plot.miocolor)
     small.activate(START_VALUES, (0, 0, 0, 0))
     m.expect_set(small, (left, top), settle=1.5, what="the set drawn for Form4's restored size")
     say(f"AVANTI brings the minimised normal Form4 back at {width}x{height} where it was, with "
@@ -884,10 +885,13 @@ def locale_available(name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the morventa executable")
+    parser.add_argument("--plot-calls", required=True,
+                        help="the morventa_plot_calls tool: the construction's calls to expect")
     parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
     parser.add_argument("--artifacts", help="folder for screenshots of failures")
     parser.add_argument("--timeout", type=int, default=150, help="seconds for the whole scenario")
     args = parser.parse_args()
+    plot_pixels.TOOL = args.plot_calls
 
     function, locale_name = SCENARIOS[args.scenario]
     if not locale_available(locale_name):

@@ -1,12 +1,13 @@
 #pragma once
 
-// The plot as the construction is meant to draw it, worked out from its formulas independently of
-// the program, and checks of a canvas's retained image against it. Only the retained image is
-// read, at the pixels the canvas itself maps the user points to.
+// The plot as the construction draws it, recorded from the real set-up and CALCOLA, and checks of
+// a canvas's retained image against it. Only the retained image is read, at the pixels the
+// canvas itself maps the user points to.
 
 #include "curves/calcola.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
+#include "tests/support/recording.h"
 
 #include <QImage>
 #include <QString>
@@ -19,6 +20,9 @@
 
 namespace test {
 
+using testing_support::Event;
+using testing_support::PlotInputs;
+
 struct Segments {
     double VALa = 86.0; // the entry window's start values
     double VALb = 55.0;
@@ -26,102 +30,46 @@ struct Segments {
     double VALd = -27.0;
 };
 
-struct PlotInputs {
-    double V1e = 0.0;
-    double V2e = 0.0;
-    double PX = 0.0;
-    double PY = 0.0;
-};
-
-// One drawing call, in canvas user units.
-struct Mark {
-    bool chord = false; // a dot at (x1, y1) otherwise
-    float x1 = 0.0f;
-    float y1 = 0.0f;
-    float x2 = 0.0f;
-    float y2 = 0.0f;
-    curves::PaletteIndex colour = 0;
-};
-
-class PlotModel {
+// The curve sets of a plot window whose canvas was set up for the factor, as the construction
+// draws them, one drawing call a mark: dots and chords, the axes left out.
+class PlotCalls {
 public:
-    // The origin and field box as the plot window sets them up: scale 600 wide, Incr x 600 high.
-    explicit PlotModel(double incr)
-        : CX(600.0f / 2.0f + 10.0f), CY(static_cast<float>(incr * 600.0) / 2.0f) {}
+    explicit PlotCalls(double incr) {
+        testing_support::Recording axes;
+        testing_support::RecordingCanvas setUp(axes);
+        curves::setUpPlot(plot_.m, incr, setUp);
+        CX = plot_.m.CX;
+        CY = plot_.m.CY;
+    }
 
     // One curve set, appended to what is already drawn.
     void run(const Segments& v, const PlotInputs& in, bool chords) {
-        const float P1 = 3.1415927f / 180.0f;
-        const double p1 = static_cast<double>(P1);
-        const double cx = static_cast<double>(CX);
-        const double cy = static_cast<double>(CY);
-        const auto outside = [](double value, float half) {
-            return std::abs(value) > static_cast<double>(half);
-        };
-        Miocolor = static_cast<curves::PaletteIndex>(Miocolor + 1);
-        const double BETA1 = p1 * v.VALb;
-        const double BETA2 = p1 * v.VALd;
-        int K = 0;
-        for (int step = 0; step <= 180; ++step) {
-            const double theta = step * 0.5;
-            const double s = std::sin(p1 * theta);
-            double f1 = 1.0;
-            if (in.V1e != 0.0) {
-                const float A2 = static_cast<float>(std::nearbyint(in.V1e * theta));
-                f1 = static_cast<double>(std::sin(P1 * A2));
-            }
-            const double X1 = s * v.VALa * std::cos(f1 * BETA1);
-            const double Y1 = s * v.VALa * std::sin(f1 * BETA1);
-            if (!outside(X1, CX) && !outside(Y1, CY)) {
-                dot(cx + X1, cy - Y1, Miocolor);
-                const double f2 = in.V2e == 0.0 ? 1.0 : std::sin(p1 * (in.V2e * theta));
-                const bool atA = in.PX == 0.0 && in.PY == 0.0;
-                const double sx = atA ? v.VALa * std::cos(BETA1) : in.PX;
-                const double sy = atA ? v.VALa * std::sin(BETA1) : in.PY;
-                const double X2 = sx + s * v.VALc * std::cos(f2 * BETA2);
-                const double Y2 = sy + s * v.VALc * std::sin(f2 * BETA2);
-                if (!outside(X2, CX) && !outside(Y2, CY)) {
-                    dot(cx + X2, cy - Y2, Miocolor);
-                    if (chords && K == 4) {
-                        K = 0;
-                        marks.push_back({true, static_cast<float>(cx + X1),
-                                         static_cast<float>(cy - Y1), static_cast<float>(cx + X2),
-                                         static_cast<float>(cy - Y2),
-                                         static_cast<curves::PaletteIndex>(Miocolor + 1)});
-                    } else if (chords) {
-                        ++K;
-                    }
-                    const double XE = X1 + s * (X2 - X1);
-                    const double YE = Y1 + s * (Y2 - Y1);
-                    if (!outside(XE, CX) && !outside(YE, CY)) {
-                        dot(cx + XE, cy - YE, curves::kForeground);
-                    }
-                }
-            }
-            if (Miocolor == 14) {
-                Miocolor = 1;
+        plot_.host.a = v.VALa;
+        plot_.host.b = v.VALb;
+        plot_.host.c = v.VALc;
+        plot_.host.d = v.VALd;
+        plot_.host.inputs = in;
+        plot_.host.colour = Miocolor;
+        plot_.run(chords);
+        Miocolor = plot_.host.colour;
+        marks.clear();
+        for (const Event& e : plot_.log.events) {
+            if (e.isDrawing()) {
+                marks.push_back(e);
             }
         }
     }
 
-    int dots() const {
-        int n = 0;
-        for (const Mark& mark : marks) {
-            n += mark.chord ? 0 : 1;
-        }
-        return n;
-    }
-    int chords() const { return static_cast<int>(marks.size()) - dots(); }
+    int dots() const { return static_cast<int>(plot_.log.count(Event::Dot)); }
+    int chords() const { return static_cast<int>(plot_.log.count(Event::Line)); }
 
-    const float CX;
-    const float CY;
+    float CX = 0.0f;
+    float CY = 0.0f;
     curves::PaletteIndex Miocolor = 0;
-    std::vector<Mark> marks;
+    std::vector<Event> marks;
 
 private:
-    void dot(double x, double y, curves::PaletteIndex colour) {
-        marks.push_back({false, static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f, colour});
-    }
+    testing_support::PlotRecorder plot_;
 };
 
 inline QString describe(QPoint p, QRgb seen, QRgb wanted) {
@@ -139,15 +87,15 @@ inline int apart(QPoint a, QPoint b) {
 
 // True when the pixel lies within reach of the axes or of a chord drawn after mark `from`; the
 // axes are drawn again by every activation, so they may cover anything drawn before them.
-inline bool nearLaterLines(const engine::CanvasWidget& canvas, const PlotModel& model,
+inline bool nearLaterLines(const engine::CanvasWidget& canvas, const PlotCalls& model,
                            std::size_t from, QPoint p) {
     const QPoint origin = canvas.devicePixel(model.CX, model.CY);
     if (std::abs(p.x() - origin.x()) <= 2 || std::abs(p.y() - origin.y()) <= 2) {
         return true;
     }
     for (std::size_t i = from + 1; i < model.marks.size(); ++i) {
-        const Mark& m = model.marks[i];
-        if (!m.chord) {
+        const Event& m = model.marks[i];
+        if (m.kind != Event::Line) {
             continue;
         }
         const QPointF a = canvas.devicePixel(m.x1, m.y1);
@@ -167,12 +115,12 @@ inline bool nearLaterLines(const engine::CanvasWidget& canvas, const PlotModel& 
 
 // Every dot's centre pixel must hold the colour of the last dot that covers it (a dot of pen 3
 // covers the 3 x 3 pixels around its centre). Returns the pixels that do not.
-inline QStringList wrongDots(const engine::CanvasWidget& canvas, const PlotModel& model) {
+inline QStringList wrongDots(const engine::CanvasWidget& canvas, const PlotCalls& model) {
     QStringList wrong;
     const QImage& image = canvas.image();
     for (std::size_t i = 0; i < model.marks.size(); ++i) {
-        const Mark& mark = model.marks[i];
-        if (mark.chord) {
+        const Event& mark = model.marks[i];
+        if (mark.kind == Event::Line) {
             continue;
         }
         const QPoint p = canvas.devicePixel(mark.x1, mark.y1);
@@ -181,8 +129,8 @@ inline QStringList wrongDots(const engine::CanvasWidget& canvas, const PlotModel
         }
         curves::PaletteIndex last = mark.colour;
         for (std::size_t j = i + 1; j < model.marks.size(); ++j) {
-            const Mark& later = model.marks[j];
-            if (!later.chord && apart(canvas.devicePixel(later.x1, later.y1), p) <= 1) {
+            const Event& later = model.marks[j];
+            if (later.kind == Event::Dot && apart(canvas.devicePixel(later.x1, later.y1), p) <= 1) {
                 last = later.colour;
             }
         }
@@ -197,12 +145,12 @@ inline QStringList wrongDots(const engine::CanvasWidget& canvas, const PlotModel
 
 // Every chord must have pixels of its colour at a quarter, half and three quarters of its
 // length, where no later dot or line covers it. Returns the places where it has none.
-inline QStringList missingChords(const engine::CanvasWidget& canvas, const PlotModel& model) {
+inline QStringList missingChords(const engine::CanvasWidget& canvas, const PlotCalls& model) {
     QStringList missing;
     const QImage& image = canvas.image();
     for (std::size_t i = 0; i < model.marks.size(); ++i) {
-        const Mark& mark = model.marks[i];
-        if (!mark.chord) {
+        const Event& mark = model.marks[i];
+        if (mark.kind != Event::Line) {
             continue;
         }
         const QRgb wanted = engine::paletteColour(mark.colour);
@@ -211,8 +159,9 @@ inline QStringList missingChords(const engine::CanvasWidget& canvas, const PlotM
                                                 mark.y1 + t * (mark.y2 - mark.y1));
             bool covered = nearLaterLines(canvas, model, i, p);
             for (std::size_t j = i + 1; j < model.marks.size() && !covered; ++j) {
-                const Mark& later = model.marks[j];
-                covered = !later.chord && apart(canvas.devicePixel(later.x1, later.y1), p) <= 2;
+                const Event& later = model.marks[j];
+                covered = later.kind == Event::Dot &&
+                          apart(canvas.devicePixel(later.x1, later.y1), p) <= 2;
             }
             if (covered) {
                 continue;

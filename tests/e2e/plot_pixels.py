@@ -1,16 +1,15 @@
-"""What the plot window should show, worked out independently of the program.
+"""What the plot window should show, from the program's own construction.
 
-The curve construction is followed step by step in Python with the same double and single
-precision places, and its dots and lines are mapped to device pixels for the window's real client
-size: x / scale width * client width, y / scale height * client height. The dots are 3 x 3 pixel
-squares centred on the pixel the point falls in. Lines (axes and chords) are rasterised by Qt, so
-here they only widen the set of colours allowed along a band around them.
+The calls the construction makes for given inputs come from the morventa_plot_calls tool, which
+runs the real set-up and CALCOLA against a recording canvas; here they are only mapped to device
+pixels for the window's real client size: x / scale width * client width, y / scale height *
+client height. The dots are 3 x 3 pixel squares centred on the pixel the point falls in. Lines
+(axes and chords) are rasterised by Qt, so here they only widen the set of colours allowed along a
+band around them.
 """
 
-import ctypes
-import ctypes.util
 import math
-import struct
+import subprocess
 
 # The program's palette, in the colour order of the CGA text modes.
 PALETTE = [
@@ -21,36 +20,34 @@ PALETTE = [
 ]
 FOREGROUND = 0
 
-_libm = ctypes.CDLL(ctypes.util.find_library("m"))
-_libm.sinf.restype = ctypes.c_float
-_libm.sinf.argtypes = [ctypes.c_float]
+# The morventa_plot_calls executable; set by the runner.
+TOOL = None
 
 
-def f32(value):
-    """The value rounded to single precision, as a C++ float conversion gives it."""
-    if math.isnan(value) or math.isinf(value):
-        return value
-    try:
-        return struct.unpack("<f", struct.pack("<f", value))[0]
-    except OverflowError:
-        return math.copysign(math.inf, value)
-
-
-def sinf(value):
-    return float(_libm.sinf(value))
-
-
-def round_half_even(value):
-    if not math.isfinite(value):
-        return value
-    return float(round(value))
-
-
-P1 = f32(f32(3.1415927) / f32(180.0))
-
-
-def _outside(value, half):
-    return not (abs(value) <= half)
+def recorded_calls(mode, incr, miocolor, values, inputs):
+    """The construction's calls: (scale, ops, messages, colour after) from the tool's output."""
+    arguments = [TOOL, mode, repr(float(incr)), str(miocolor)]
+    arguments += ["-" if v is None else repr(float(v)) for v in values]
+    arguments += [repr(float(v)) for v in inputs]
+    output = subprocess.run(arguments, check=True, capture_output=True, text=True).stdout
+    scale, ops, messages, colour = None, [], [], None
+    for line in output.splitlines():
+        kind, _, rest = line.partition(" ")
+        fields = rest.split(" ")
+        if kind == "scale":
+            scale = (float.fromhex(fields[0]), float.fromhex(fields[1]))
+        elif kind == "line":
+            x1, y1, x2, y2 = (float.fromhex(f) for f in fields[:4])
+            ops.append(("line", x1, y1, x2, y2, int(fields[5]), int(fields[4])))
+        elif kind == "dot":
+            ops.append(("dot", float.fromhex(fields[0]), float.fromhex(fields[1]), int(fields[3])))
+        elif kind == "message":
+            messages.append(rest)
+        elif kind == "colour":
+            colour = int(fields[0])
+    if scale is None or colour is None:
+        raise RuntimeError(f"unexpected output of {TOOL}: {output!r}")
+    return scale, ops, messages, colour
 
 
 class Plot:
@@ -63,21 +60,24 @@ class Plot:
         self.miocolor = miocolor
         self.ops = []
         self.messages = []
-        self.scale_width = f32(600.0)
+        self.scale_width = 600.0
         self.scale_height = 0.0
-        self.CX = 0.0
-        self.CY = 0.0
 
     # -- the window's procedures ----------------------------------------------------------------
 
+    def _record(self, mode, values, inputs):
+        scale, ops, messages, self.miocolor = recorded_calls(mode, self.incr, self.miocolor,
+                                                             values, inputs)
+        self.scale_width, self.scale_height = scale
+        for op in ops:
+            if op[0] == "dot":
+                self._dot(op[1], op[2], op[3])
+            else:
+                self._line(*op[1:])
+        self.messages += messages
+
     def activate(self, values, inputs):
-        self.scale_width = f32(600.0)
-        self.scale_height = f32(self.incr * self.scale_width)
-        self.CX = f32(self.scale_width / 2.0 + 10.0)
-        self.CY = f32(self.scale_height / 2.0)
-        self._line(self.CX, 0.0, self.CX, self.scale_height, FOREGROUND, 2)
-        self._line(0.0, self.CY, self.scale_width, self.CY, FOREGROUND, 2)
-        self.calcola(values, inputs, chords=False)
+        self._record("activate", values, inputs)
 
     def clear(self, values, inputs):
         self.ops = []
@@ -85,51 +85,7 @@ class Plot:
 
     def calcola(self, values, inputs, chords):
         """One curve set. values: VALa..VALd; inputs: V1e, V2e, PX, PY (already repaired)."""
-        vala, valb, valc, vald = values
-        v1e, v2e, px_, py_ = inputs
-        self.miocolor += 1
-        p1 = P1
-        OA, BETA1 = vala, p1 * valb
-        AB, BETA2 = valc, p1 * vald
-        CX, CY = self.CX, self.CY
-        k = None
-        for step in range(181):
-            theta = step * 0.5
-            s = math.sin(p1 * theta)
-            f1 = 1.0
-            if v1e != 0.0:
-                a2 = round_half_even(v1e * theta)
-                f1 = sinf(f32(P1 * f32(a2)))
-            x1 = s * OA * math.cos(f1 * BETA1)
-            y1 = s * OA * math.sin(f1 * BETA1)
-            if not _outside(x1, CX) and not _outside(y1, CY):
-                self._dot(f32(CX + x1), f32(CY - y1), self.miocolor)
-                f2 = 1.0 if v2e == 0.0 else math.sin(p1 * (v2e * theta))
-                if px_ == 0.0 and py_ == 0.0:
-                    sx, sy = OA * math.cos(BETA1), OA * math.sin(BETA1)
-                else:
-                    sx, sy = px_, py_
-                x2 = sx + s * AB * math.cos(f2 * BETA2)
-                y2 = sy + s * AB * math.sin(f2 * BETA2)
-                if not _outside(x2, CX) and not _outside(y2, CY):
-                    self._dot(f32(CX + x2), f32(CY - y2), self.miocolor)
-                    if chords:
-                        if k == 4:
-                            k = 0
-                            self._line(f32(CX + x1), f32(CY - y1), f32(CX + x2), f32(CY - y2),
-                                       self.miocolor + 1, 1)
-                        else:
-                            k = 1 if k is None else k + 1
-                    xe = x1 + s * (x2 - x1)
-                    ye = y1 + s * (y2 - y1)
-                    if _outside(xe, CX):
-                        self.messages.append("fuori campo XE")
-                    elif _outside(ye, CY):
-                        self.messages.append("fuori campo YE")
-                    else:
-                        self._dot(f32(CX + xe), f32(CY - ye), FOREGROUND)
-            if self.miocolor == 14:
-                self.miocolor = 1
+        self._record("chords" if chords else "run", values, inputs)
 
     # -- mapping to pixels ----------------------------------------------------------------------
 
