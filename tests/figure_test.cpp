@@ -20,7 +20,7 @@
 #include "engine/palette.h"
 #include "engine/toolkit.h"
 #include "fixture.h"
-#include "plot_model.h"
+#include "plot_pixels.h"
 #include "windows/form4.h"
 
 #include <QAccessible>
