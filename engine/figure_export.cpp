@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -38,7 +39,12 @@ constexpr double kPointsPerPixel = 0.75;
 // the same way here, by its outline, so no output relies on the device's own clipping.
 class PainterSink : public ShapeSink {
 public:
-    PainterSink(QPainter& painter, const QRect& page) : painter_(painter), page_(page) {
+    PainterSink(QPainter& painter, const QRect& page)
+        : painter_(painter), page_(page),
+          // PDF (files and printers) draws a round dot as a zero-length stroke with round caps,
+          // a fifth of the work of an ellipse's four curves, to the same filled disc.
+          dotsAsPoints_(painter.paintEngine() != nullptr &&
+                        painter.paintEngine()->type() == QPaintEngine::Pdf) {
         painter_.setRenderHint(QPainter::Antialiasing);
     }
 
@@ -49,6 +55,17 @@ public:
             QPainterPath disc;
             disc.addEllipse(QPointF(dot.cx, dot.cy), radius, radius);
             fill(disc.intersected(clientPath(client)), colour);
+            return;
+        }
+        if (dotsAsPoints_) {
+            if (mode_ != Mode::Stroke || colour != colour_ || pen_ != dot.diameter) {
+                mode_ = Mode::Stroke;
+                colour_ = colour;
+                pen_ = dot.diameter;
+                painter_.setPen(QPen(colour, dot.diameter, Qt::SolidLine, Qt::RoundCap));
+                painter_.setBrush(Qt::NoBrush);
+            }
+            painter_.drawLine(QPointF(dot.cx, dot.cy), QPointF(dot.cx, dot.cy));
             return;
         }
         if (mode_ != Mode::Fill || colour != colour_) {
@@ -105,6 +122,7 @@ private:
 
     QPainter& painter_;
     QRect page_;
+    bool dotsAsPoints_;
     Mode mode_ = Mode::None;
     QColor colour_;
     int pen_ = 0;

@@ -45,8 +45,9 @@ const FormatName& named(FigureFormat format) {
     return kFormats[0];
 }
 
-// A figure as long as 10,000 curve sets takes a second or more to replay and write.
-constexpr std::size_t kLongFigure = 1000;
+// From about this many curve sets a save or a copy takes half a second or more (an SVG of 100
+// sets takes about 0.2 s, of 10,000 sets many seconds).
+constexpr std::size_t kLongFigure = 300;
 
 // The busy cursor while a long figure is written.
 class BusyCursor {
