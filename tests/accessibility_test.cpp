@@ -5,6 +5,7 @@
 #include "app/flow.h"
 #include "engine/canvas_widget.h"
 #include "engine/toolkit.h"
+#include "fixture.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -17,12 +18,6 @@
 #include <functional>
 
 namespace {
-
-// The real flow, except that ending the program is only counted.
-class QuietFlow : public app::Flow {
-public:
-    void end() override {}
-};
 
 QString nameOf(QWidget* widget) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
@@ -56,7 +51,7 @@ private slots:
     void activeStateFollowsTheActiveForm();
 
 private:
-    QuietFlow flow_;
+    test::TestFlow flow_;
     engine::Form* form(int number) {
         switch (number) {
         case 1:

@@ -18,7 +18,20 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
+
+// Single-precision values compared bit for bit, both in the message: QCOMPARE on float is fuzzy.
+#define COMPARE_FLOAT_EXACT(seen, wanted)                                                          \
+    do {                                                                                           \
+        const float seen_ = (seen);                                                                \
+        const float wanted_ = (wanted);                                                            \
+        QVERIFY2(std::bit_cast<quint32>(seen_) == std::bit_cast<quint32>(wanted_),                 \
+                 qPrintable(QStringLiteral("%1 is %2, wanted %3")                                  \
+                                .arg(QStringLiteral(#seen))                                        \
+                                .arg(static_cast<double>(seen_), 0, 'g', 9)                        \
+                                .arg(static_cast<double>(wanted_), 0, 'g', 9)));                   \
+    } while (false)
 
 namespace test {
 

@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/toolkit.h"
 #include "engine/twips.h"
+#include "fixture.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -79,8 +80,9 @@ private:
     short colour() { return flow_->values().Miocolor; }
     void settle() { QTest::qWait(kSettleMs); }
 
-    std::unique_ptr<app::Flow> flow_;
-    QStringList messages_;
+    std::unique_ptr<test::TestFlow> flow_;
+    // Recording, until a test lets the real message boxes come up.
+    std::unique_ptr<test::RecordedMessages> messages_;
 };
 
 void FlowTest::initTestCase() {
@@ -88,14 +90,13 @@ void FlowTest::initTestCase() {
 }
 
 void FlowTest::init() {
-    messages_.clear();
-    engine::setMessageSink([this](const QString& text) { messages_ << text; });
-    flow_ = std::make_unique<app::Flow>();
+    messages_ = std::make_unique<test::RecordedMessages>();
+    flow_ = std::make_unique<test::TestFlow>();
 }
 
 void FlowTest::cleanup() {
     flow_.reset();
-    engine::setMessageSink({});
+    messages_.reset();
 }
 
 void FlowTest::enterSegments() {
@@ -140,7 +141,7 @@ void FlowTest::aButtonShowingAFormAgainRunsItsActivateAgain() {
     settle();
     QCOMPARE(colour(), short(2));
     QCOMPARE(&flow_->form4(), &form4);
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(messages_->texts.isEmpty());
 }
 
 void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
@@ -194,7 +195,7 @@ void FlowTest::aMessageBoxClosingRunsNothing() {
     QVERIFY(QTest::qWaitForWindowActive(&form4));
     QCOMPARE(colour(), short(1));
 
-    engine::setMessageSink({});
+    messages_.reset();
     BoxCloser closer;
     engine::MsgBox(QStringLiteral("prova"));
     QCOMPARE(closer.texts, QStringList{QStringLiteral("prova")});
@@ -208,7 +209,7 @@ void FlowTest::aMessageBoxInsideActivateDoesNotStartASecondOne() {
     enterSegments();
     windows::Form4& form4 = flow_->form4();
     form4.Text2->setText(QStringLiteral("x"));
-    engine::setMessageSink({});
+    messages_.reset();
     BoxCloser closer;
     flow_->show(form4);
     settle();
@@ -264,7 +265,7 @@ void FlowTest::aClickOnAButtonOfAFormBehindActivatesEachFormOnce() {
     QCOMPARE(flow_->lastActive(), &form4);
 
     // And from there on a message box closing still runs nothing.
-    engine::setMessageSink({});
+    messages_.reset();
     BoxCloser closer;
     engine::MsgBox(QStringLiteral("prova"));
     settle();

@@ -7,6 +7,8 @@
 #include "engine/palette.h"
 #include "engine/toolkit.h"
 #include "engine/twips.h"
+#include "fixture.h"
+#include "tests/support/recording.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 
@@ -30,21 +32,18 @@ constexpr float kScaleWidth = 146367.359375f;
 
 using Pixels = std::set<std::pair<int, int>>;
 
-// The device pixels of the test circle for a factor, mapped by the canvas as it stands.
+// The device pixels of the test circle for a factor, as the real figure draws it and the canvas
+// maps it at the scale of that factor.
 Pixels circlePixels(engine::CanvasWidget& canvas, double factor) {
     const float savedWidth = canvas.scaleWidth();
     const float savedHeight = canvas.scaleHeight();
-    const float height = static_cast<float>(factor * static_cast<double>(kScaleWidth));
-    canvas.setScaleWidth(kScaleWidth);
-    canvas.setScaleHeight(height);
-    const double cx = static_cast<double>(kScaleWidth / 2.0f + 20000.0f);
-    const double cy = static_cast<double>(height / 2.0f);
-    const double p1 = static_cast<double>(3.1415927f / 180.0f);
-    const double radius = static_cast<double>(36367.363f);
+    testing_support::CalibrationRecorder figure;
+    figure.COORDINATE(factor);
+    canvas.setScaleWidth(figure.canvas.scaleWidth());
+    canvas.setScaleHeight(figure.canvas.scaleHeight());
     Pixels pixels;
-    for (double phi = 0.0; phi <= 360.0; phi += 0.1) {
-        const QPoint p = canvas.devicePixel(static_cast<float>(cx + radius * std::cos(p1 * phi)),
-                                            static_cast<float>(cy + radius * std::sin(p1 * phi)));
+    for (const testing_support::Event& dot : figure.log.of(testing_support::Event::Dot)) {
+        const QPoint p = canvas.devicePixel(dot.x1, dot.y1);
         pixels.insert({p.x(), p.y()});
     }
     canvas.setScaleWidth(savedWidth);
@@ -174,8 +173,9 @@ Q_DECLARE_METATYPE(Input)
 class Form2Test : public QObject {
     Q_OBJECT
 
-    app::Flow flow;
-    QStringList messages;
+    test::TestFlow flow;
+    test::RecordedMessages recorded;
+    QStringList& messages = recorded.texts;
 
     windows::Form2& form() { return flow.form2(); }
     engine::CanvasWidget& canvas() { return flow.form2().canvas(); }
@@ -194,7 +194,6 @@ class Form2Test : public QObject {
 private slots:
     void initTestCase() {
         engine::prepareToolkit();
-        engine::setMessageSink([this](const QString& text) { messages << text; });
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         flow.show(flow.form2());
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
@@ -286,7 +285,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         QCOMPARE(flow.values().Incr, 0.51);
         QCOMPARE(form().Text1->text(), shown);
-        QCOMPARE(form().m.P1, 3.1415927f / 180.0f);
+        COMPARE_FLOAT_EXACT(form().m.P1, 3.1415927f / 180.0f);
 
         const QImage drawn = image();
         const Pixels circle = circlePixels(canvas(), 0.51);
@@ -316,11 +315,11 @@ private slots:
 
     void coordinateNumbers() {
         reactivateAt(1);
-        QCOMPARE(canvas().scaleWidth(), kScaleWidth);
-        QCOMPARE(canvas().scaleHeight(), static_cast<float>(0.51 * 146367.359375));
+        COMPARE_FLOAT_EXACT(canvas().scaleWidth(), kScaleWidth);
+        COMPARE_FLOAT_EXACT(canvas().scaleHeight(), static_cast<float>(0.51 * 146367.359375));
         QVERIFY(std::abs(canvas().scaleHeight() - 74647.35f) < 0.01f);
-        QCOMPARE(form().m.CX, 93183.6796875f);
-        QCOMPARE(form().m.CY, canvas().scaleHeight() / 2.0f);
+        COMPARE_FLOAT_EXACT(form().m.CX, 93183.6796875f);
+        COMPARE_FLOAT_EXACT(form().m.CY, canvas().scaleHeight() / 2.0f);
         QVERIFY(std::abs(form().m.CY - 37323.68f) < 0.01f);
         // The circle touches neither edge.
         const float radius = 36367.363f;
@@ -332,10 +331,11 @@ private slots:
         for (int value = 2; value <= 30; ++value) {
             slideTo(*form().HScroll1, value);
             QCOMPARE(flow.values().Incr, factorAt(value));
-            QCOMPARE(canvas().scaleWidth(), kScaleWidth);
-            QCOMPARE(canvas().scaleHeight(), static_cast<float>(factorAt(value) * 146367.359375));
-            QCOMPARE(form().m.CX, 93183.6796875f);
-            QCOMPARE(form().m.CY, canvas().scaleHeight() / 2.0f);
+            COMPARE_FLOAT_EXACT(canvas().scaleWidth(), kScaleWidth);
+            COMPARE_FLOAT_EXACT(canvas().scaleHeight(),
+                                static_cast<float>(factorAt(value) * 146367.359375));
+            COMPARE_FLOAT_EXACT(form().m.CX, 93183.6796875f);
+            COMPARE_FLOAT_EXACT(form().m.CY, canvas().scaleHeight() / 2.0f);
         }
         QCOMPARE(flow.values().Incr, 1.11);
     }

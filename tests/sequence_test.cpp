@@ -6,6 +6,7 @@
 #include "engine/messages.h"
 #include "engine/toolkit.h"
 #include "engine/twips.h"
+#include "fixture.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -62,12 +63,12 @@ float plotHeightFor(double factor) {
 class SequenceTest : public QObject {
     Q_OBJECT
 
-    QStringList messages;
+    test::RecordedMessages recorded;
+    QStringList& messages = recorded.texts;
 
 private slots:
     void initTestCase() {
         engine::prepareToolkit();
-        engine::setMessageSink([this](const QString& text) { messages << text; });
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     }
 
@@ -119,8 +120,8 @@ private slots:
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             windows::Form4* const form4 = &flow.form4();
             QTRY_COMPARE(QApplication::activeWindow(), form4);
-            QCOMPARE(form4->canvas().scaleWidth(), 600.0f);
-            QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.57));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleWidth(), 600.0f);
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.57));
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 1);
 
             // Back through "RIPRENDI i dati" and forward again: the same windows, the colour
@@ -132,7 +133,7 @@ private slots:
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             QCOMPARE(&flow.form4(), form4);
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 2);
-            QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.57));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.57));
 
             // "AVANTI" on Form1 a second time: the same Form2 in front, its Activate run again.
             bringToFront(form1);
@@ -149,7 +150,7 @@ private slots:
             QCOMPARE(flow.values().Incr, 0.51);
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             QTRY_COMPARE(QApplication::activeWindow(), form4);
-            QCOMPARE(form4->canvas().scaleHeight(), plotHeightFor(0.51));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.51));
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 3);
 
             QCOMPARE(countWindows<windows::Form1>(), 1);

@@ -7,6 +7,7 @@
 #include "engine/numbers.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "fixture.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
@@ -68,7 +69,6 @@ class SoakTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanup();
     void manyCurveSetsKeepMemoryAndImageFlat();
 };
 
@@ -76,13 +76,9 @@ void SoakTest::initTestCase() {
     engine::prepareToolkit();
 }
 
-void SoakTest::cleanup() {
-    engine::setMessageSink({});
-}
-
 void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
-    QStringList messages;
-    engine::setMessageSink([&messages](const QString& text) { messages << text; });
+    test::RecordedMessages recorded;
+    const QStringList& messages = recorded.texts;
 
     app::Flow flow;
     flow.values().Incr = 0.75;
