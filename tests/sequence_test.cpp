@@ -5,7 +5,6 @@
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/toolkit.h"
-#include "engine/twips.h"
 #include "fixture.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
@@ -80,15 +79,8 @@ private slots:
         const int status = execWith([&] {
             flow.show(flow.form1());
             windows::Form1& form1 = flow.form1();
-            QCOMPARE(form1.windowTitle(), QStringLiteral("Form1"));
-            QVERIFY(!form1.isMaximized());
-            QCOMPARE(form1.size(), engine::twipsSize(11670, 7305));
+            // Its title, size and focus order: flow_test.
             QTRY_COMPARE(QApplication::activeWindow(), &form1);
-            QCOMPARE(QApplication::focusWidget(), form1.OLE1);
-            QTest::keyClick(form1.OLE1, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form1.Command1);
-            QTest::keyClick(form1.Command1, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form1.OLE1);
 
             // Form1 -> Form2: maximised, the bar focused, the factor reset.
             QTest::mouseClick(form1.Command1, Qt::LeftButton);
