@@ -635,7 +635,7 @@ QString writeFigureFile(const FigureExport& figure, const QString& path, FigureF
     CheckedOutput output(file);
     const bool written = figure.write(output, format);
     if (!written || !output.failure().isEmpty()) {
-        const QString reason =
+        QString reason =
             output.failure().isEmpty() ? QStringLiteral("errore di scrittura") : output.failure();
         file.cancelWriting();
         return reason;

@@ -668,7 +668,7 @@ private slots:
 
         const QPoint onPlot = form4().rect().center() + QPoint(form4().width() / 4, 0);
         QCOMPARE(form4().childAt(onPlot), &form4().canvas());
-        const auto rightClick = [this](QWidget* target, const QPoint& at) {
+        const auto rightClick = [](QWidget* target, const QPoint& at) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
             QApplication::sendEvent(target, &event);
         };
