@@ -386,6 +386,8 @@ private slots:
         const engine::FigureExport figure(plot());
         const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
         QVERIFY(png == clientPixels(plot()));
+        // At the device pixel ratio: twice the client's size under a scale factor of 2.
+        QCOMPARE(png.size(), form4().canvas().size() * form4().devicePixelRatio());
 
         QTemporaryDir work(folder_.filePath(QStringLiteral("render-XXXXXX")));
         work.setAutoRemove(folder_.autoRemove());
