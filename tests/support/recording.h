@@ -38,8 +38,13 @@ struct Event {
     bool isDrawing() const { return kind == Dot || kind == Line; }
 };
 
+// Not copied: its events point into its texts.
 class Recording {
 public:
+    Recording() = default;
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
     std::vector<Event> events;
     // The texts of the messages, which the events point into.
     std::deque<std::string> texts;
