@@ -11,8 +11,11 @@
 #include "windows/form3.h"
 #include "windows/form4.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
@@ -22,6 +25,20 @@ namespace {
 QString nameOf(QWidget* widget) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     return iface != nullptr ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+// What a control shows as its caption.
+QString captionOf(QWidget* widget) {
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        return frame->title();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return QStringLiteral("<no caption>");
 }
 
 // Every descendant in the accessible tree, depth first.
@@ -68,24 +85,24 @@ private:
 
 Q_DECLARE_METATYPE(std::function<QWidget*(AccessibilityTest&)>)
 
+// Named by their captions, which the window tests pin.
 void AccessibilityTest::formsAreNamedFrames_data() {
     QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("start window") << 1 << QStringLiteral("Form1");
-    QTest::newRow("calibration window") << 2 << QStringLiteral("Form2");
-    QTest::newRow("segment entry window, a blank caption") << 3 << QStringLiteral(" ");
-    QTest::newRow("plot window") << 4 << QStringLiteral("Form4");
+    QTest::newRow("start window") << 1;
+    QTest::newRow("calibration window") << 2;
+    QTest::newRow("segment entry window, a blank caption") << 3;
+    QTest::newRow("plot window") << 4;
 }
 
 void AccessibilityTest::formsAreNamedFrames() {
     QFETCH(int, number);
-    QFETCH(QString, caption);
     engine::Form* f = form(number);
     flow_.show(*f);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f);
     QVERIFY(iface != nullptr);
     QCOMPARE(iface->role(), QAccessible::Window);
-    QCOMPARE(iface->text(QAccessible::Name), caption);
+    QVERIFY(!f->windowTitle().isEmpty());
+    QCOMPARE(iface->text(QAccessible::Name), f->windowTitle());
     // The window is reachable from the application object, as a reader walks it.
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     QVERIFY(application != nullptr);
@@ -111,11 +128,18 @@ void AccessibilityTest::everyControlIsNamed() {
     }
 }
 
+// A control is named by its own caption or by the label beside it (both pinned by the window
+// tests), or by a name of its own where it has no caption.
 void AccessibilityTest::controlNames_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<std::function<QWidget*(AccessibilityTest&)>>("control");
+    QTest::addColumn<std::function<QWidget*(AccessibilityTest&)>>("captioned");
     QTest::addColumn<QString>("name");
     using Pick = std::function<QWidget*(AccessibilityTest&)>;
+    const Pick none = [](AccessibilityTest&) -> QWidget* { return nullptr; };
+    auto f1 = [](auto member) {
+        return Pick([member](AccessibilityTest& t) { return t.flow_.form1().*member; });
+    };
     auto f2 = [](auto member) {
         return Pick([member](AccessibilityTest& t) { return t.flow_.form2().*member; });
     };
@@ -126,50 +150,53 @@ void AccessibilityTest::controlNames_data() {
         return Pick([member](AccessibilityTest& t) { return t.flow_.form4().*member; });
     };
     QTest::newRow("Form1 title panel")
-        << 1 << Pick([](AccessibilityTest& t) { return t.flow_.form1().OLE1; })
-        << QStringLiteral("PROGRAMMA: MORVENTA");
-    QTest::newRow("Form1 button") << 1 << Pick([](AccessibilityTest& t) {
-        return t.flow_.form1().Command1;
-    }) << QStringLiteral("AVANTI");
+        << 1 << f1(&windows::Form1::OLE1) << none << QStringLiteral("PROGRAMMA: MORVENTA");
+    QTest::newRow("Form1 button") << 1 << f1(&windows::Form1::Command1)
+                                  << f1(&windows::Form1::Command1) << QString();
     QTest::newRow("Form2 scroll bar")
-        << 2 << f2(&windows::Form2::HScroll1) << QStringLiteral("Fattore di calibrazione");
-    QTest::newRow("Form2 factor box")
-        << 2 << f2(&windows::Form2::Text1) << QStringLiteral("Valore del fattore di calibrazione");
+        << 2 << f2(&windows::Form2::HScroll1) << none << QStringLiteral("Fattore di calibrazione");
+    QTest::newRow("Form2 factor box") << 2 << f2(&windows::Form2::Text1) << none
+                                      << QStringLiteral("Valore del fattore di calibrazione");
     QTest::newRow("Form2 button") << 2 << f2(&windows::Form2::Command1)
-                                  << QStringLiteral("OK - continua");
+                                  << f2(&windows::Form2::Command1) << QString();
     QTest::newRow("Form2 canvas") << 2 << Pick([](AccessibilityTest& t) {
         return &t.flow_.form2().canvas();
-    }) << QStringLiteral("Figura di calibrazione");
+    }) << none << QStringLiteral("Figura di calibrazione");
     QTest::newRow("Form4 canvas") << 4 << Pick([](AccessibilityTest& t) {
         return &t.flow_.form4().canvas();
-    }) << QStringLiteral("Grafico delle curve");
+    }) << none << QStringLiteral("Grafico delle curve");
     QTest::newRow("Form3 length of OA")
-        << 3 << f3(&windows::Form3::Text1) << QStringLiteral("Valore  di OA");
+        << 3 << f3(&windows::Form3::Text1) << f3(&windows::Form3::Label2) << QString();
     QTest::newRow("Form3 angle of OA")
-        << 3 << f3(&windows::Form3::Text2) << QStringLiteral("Angolo di OA con l'asse X");
+        << 3 << f3(&windows::Form3::Text2) << f3(&windows::Form3::Label3) << QString();
     QTest::newRow("Form3 length of AB")
-        << 3 << f3(&windows::Form3::Text3) << QStringLiteral("Valore di AB");
+        << 3 << f3(&windows::Form3::Text3) << f3(&windows::Form3::Label4) << QString();
     QTest::newRow("Form3 angle of AB")
-        << 3 << f3(&windows::Form3::Text4) << QStringLiteral("Angolo di AB con l'asse X");
+        << 3 << f3(&windows::Form3::Text4) << f3(&windows::Form3::Label5) << QString();
     QTest::newRow("Form4 increment t1")
-        << 4 << f4(&windows::Form4::Text1) << QStringLiteral("Incremento angolo  t1");
+        << 4 << f4(&windows::Form4::Text1) << f4(&windows::Form4::Label1) << QString();
     QTest::newRow("Form4 increment t2")
-        << 4 << f4(&windows::Form4::Text2) << QStringLiteral("Incremento angolo  t2");
+        << 4 << f4(&windows::Form4::Text2) << f4(&windows::Form4::Label2) << QString();
     QTest::newRow("Form4 start of AB, x")
-        << 4 << f4(&windows::Form4::Text3) << QStringLiteral("Asse  X");
+        << 4 << f4(&windows::Form4::Text3) << f4(&windows::Form4::Label3) << QString();
     QTest::newRow("Form4 start of AB, y")
-        << 4 << f4(&windows::Form4::Text4) << QStringLiteral("Asse Y");
-    QTest::newRow("Form4 frame") << 4 << f4(&windows::Form4::Frame2)
-                                 << QStringLiteral("Punto di inizio di AB");
+        << 4 << f4(&windows::Form4::Text4) << f4(&windows::Form4::Label4) << QString();
+    QTest::newRow("Form4 frame") << 4 << f4(&windows::Form4::Frame2) << f4(&windows::Form4::Frame2)
+                                 << QString();
     QTest::newRow("Form4 wrapped button")
-        << 4 << f4(&windows::Form4::Command5) << QStringLiteral("TRACCIA LE CURVE");
+        << 4 << f4(&windows::Form4::Command5) << f4(&windows::Form4::Command5) << QString();
 }
 
 void AccessibilityTest::controlNames() {
     QFETCH(int, number);
     QFETCH(std::function<QWidget*(AccessibilityTest&)>, control);
+    QFETCH(std::function<QWidget*(AccessibilityTest&)>, captioned);
     QFETCH(QString, name);
     flow_.show(*form(number));
+    if (QWidget* source = captioned(*this)) {
+        name = captionOf(source);
+    }
+    QVERIFY(!name.trimmed().isEmpty());
     QCOMPARE(nameOf(control(*this)), name);
 }
 
