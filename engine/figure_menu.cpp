@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -178,7 +179,21 @@ void FigureMenu::saveFigure() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    saveAs(dialog.selectedFiles().constFirst(), filterFormat(dialog.selectedNameFilter()));
+    const QString typed = dialog.selectedFiles().constFirst();
+    const FigureFormat filter = filterFormat(dialog.selectedNameFilter());
+    // The dialog asked about the name as typed; a name that gets an extension here is asked
+    // about as the dialog would, in its words.
+    const FigureFile file = figureFile(typed, filter);
+    if (file.path != typed && QFileInfo::exists(file.path) &&
+        QMessageBox::warning(&window_, dialog.windowTitle(),
+                             QCoreApplication::translate(
+                                 "QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(file.path).fileName()),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    saveAs(typed, filter);
 }
 
 bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {

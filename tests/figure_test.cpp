@@ -30,7 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
@@ -724,6 +726,41 @@ private slots:
         QTest::keyClick(form4().Text2, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("0,25"));
         QVERIFY(!clipboard->mimeData()->hasImage());
+    }
+
+    // A name the dialog took as typed ("f.txt") gets the filter's extension here; if that file
+    // exists, the program asks first, in the dialog's words, and No leaves it alone.
+    void appendedExtensionAsksBeforeReplacing() {
+        const QString typed = folder_.filePath(QStringLiteral("f.txt"));
+        const QString target = typed + QStringLiteral(".svg");
+        QVERIFY(writeText(target, "old"));
+        for (const bool replace : {false, true}) {
+            QStringList asked;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    dialog->selectNameFilter(engine::figureFilters().at(1));
+                    // Typed into the name box, as a user would.
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(name != nullptr);
+                    name->setText(typed);
+                    static_cast<QDialog*>(dialog)->accept(); // the dialog's own accept
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    asked << box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+            });
+            poll.start(20);
+            form4().figureMenu().saveFigure();
+            poll.stop();
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked.first().contains(QStringLiteral("f.txt.svg")),
+                     qPrintable(asked.first()));
+            QCOMPARE(contents(target) == "old", !replace);
+        }
+        QVERIFY(contents(target).contains("<svg"));
+        QVERIFY(!QFileInfo::exists(typed));
     }
 
     // Ctrl+S: Qt's dialog titled "Salva figura" with the four filters, in the pictures folder
