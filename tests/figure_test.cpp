@@ -620,6 +620,27 @@ private slots:
         QVERIFY(png.convertToFormat(QImage::Format_RGB32) == clientPixels(plot()));
     }
 
+    // A long figure is written under the busy cursor, a short one without; none is left after.
+    void busyCursorForLongFigures() {
+        for (const int sets : {10, 320}) {
+            while (plot().figure().curveSets() < static_cast<std::size_t>(sets)) {
+                form4().Text1->setText(QString::number(plot().figure().curveSets()));
+                form4().Command5_Click();
+            }
+            // The cursor is shown before the work, through the event loop, where this fires.
+            bool busy = false;
+            QTimer::singleShot(0, this, [&busy] {
+                busy = QApplication::overrideCursor() != nullptr &&
+                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            });
+            QVERIFY(form4().figureMenu().saveAs(folder_.filePath(QStringLiteral("lunga.svg")),
+                                                engine::FigureFormat::Svg));
+            QCoreApplication::processEvents();
+            QCOMPARE(busy, sets >= 300);
+            QVERIFY(QApplication::overrideCursor() == nullptr);
+        }
+    }
+
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
     void printToPdf() {
         drawSets(4);
