@@ -8,13 +8,19 @@
 #include "windows/form2.h"
 #include "windows/form4.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -79,6 +85,77 @@ void curveSetRepaint(benchmark::State& state, QSize size) {
     repaintAfter(state, form, form.canvas(), {[] {}, [&form] { form.Command5_Click(); }});
 }
 
+// The simpler damage tracking the canvas's squares are measured against: the same drawing calls
+// into a plain widget's image, each asking Qt to repaint its own rectangle (update(rect)), which
+// Qt merges into a region itself.
+class PerCallCanvas : public QWidget {
+public:
+    explicit PerCallCanvas(QSize size) : image_(size, QImage::Format_RGB32) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_StaticContents);
+        image_.fill(Qt::white);
+        resize(size);
+    }
+
+    void draw(const std::vector<DrawCall>& calls) {
+        QPainter painter(&image_);
+        for (const DrawCall& call : calls) {
+            if (call.isLine) {
+                painter.setPen(QPen(QColor(call.colour), call.penWidth));
+                painter.drawLine(QPointF(call.x1, call.y1), QPointF(call.x2, call.y2));
+                const int reach = call.penWidth + 1;
+                update(QRectF(QPointF(call.x1, call.y1), QPointF(call.x2, call.y2))
+                           .normalized()
+                           .toAlignedRect()
+                           .adjusted(-reach, -reach, reach, reach));
+            } else {
+                const QRect dot(static_cast<int>(call.x1) - 1, static_cast<int>(call.y1) - 1, 3, 3);
+                painter.fillRect(dot, QColor(call.colour));
+                update(dot);
+            }
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        for (const QRect& rect : event->region()) {
+            painter.drawImage(rect.topLeft(), image_, rect);
+        }
+    }
+
+private:
+    QImage image_;
+};
+
+void perCallCurveSetRepaint(benchmark::State& state, QSize size) {
+    const std::vector<DrawCall> calls = recordCurveSet(plotFlow(size), false);
+    auto canvas = std::make_unique<PerCallCanvas>(size);
+    canvas->show();
+    QElapsedTimer timer;
+    timer.start();
+    while ((canvas->windowHandle() == nullptr || !canvas->windowHandle()->isExposed()) &&
+           timer.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    settle(*canvas);
+    PaintWatch watch(*canvas);
+    QRegion painted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle(*canvas);
+        canvas->draw(calls);
+        watch.reset();
+        state.ResumeTiming();
+        watch.waitForPaint();
+        state.PauseTiming();
+        painted = watch.painted();
+        state.ResumeTiming();
+    }
+    state.counters["painted_px"] = static_cast<double>(area(painted));
+    state.counters["rectangles"] = static_cast<double>(painted.rectCount());
+}
+
 void scrollChangeRepaint(benchmark::State& state, QSize size) {
     windows::Form2& form = calibrationWindow(size);
     // A step to a larger factor draws over the earlier figures; the step back down that
@@ -124,6 +201,21 @@ void registerRepaintBenchmarks() {
         const std::string whole = "repaint/whole_window/" + sizeName(size);
         benchmark::RegisterBenchmark(curve.c_str(), curveSetRepaint, size)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((curve + "/update_per_call").c_str(), perCallCurveSetRepaint,
+                                     size)
+            ->Unit(benchmark::kMicrosecond);
+        summaryRows().push_back({"repaint after a curve set " + sizeName(size) +
+                                     ", update(rect) per call / the canvas's squares",
+                                 {curve + "/update_per_call", ""},
+                                 {curve, ""},
+                                 "us",
+                                 0.0});
+        summaryRows().push_back({"area repainted after a curve set " + sizeName(size) +
+                                     ", update(rect) per call / the canvas's squares",
+                                 {curve + "/update_per_call", "painted_px"},
+                                 {curve, "painted_px"},
+                                 "px",
+                                 0.0});
         benchmark::RegisterBenchmark(scroll.c_str(), scrollChangeRepaint, size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(whole.c_str(), wholeWindowRepaint, size)
