@@ -73,9 +73,12 @@ Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) 
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
     // Opaque in the window colour, as the frames are: a figure drawn behind does not show
-    // through the caption.
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Window);
+    // through the caption. In a frame the opaque panel is already behind it, and the style may
+    // shade the panel apart from the window colour, where a fill of its own would show as a patch.
+    if (qobject_cast<QGroupBox*>(parent) == nullptr) {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+    }
 }
 
 void Label::setForeColor(const QColor& colour) {

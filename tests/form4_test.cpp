@@ -366,6 +366,54 @@ private slots:
         QCOMPARE(window.pixel(underFrame), before.pixel(underFrame));
     }
 
+    // A label in a frame stands on the frame's panel, which the style may shade apart from the
+    // window colour: it shows the panel around its text, not a patch of its own.
+    void labelsInFramesShowTheirPanel() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        const auto commonest = [](const QImage& image, const QRegion& area) {
+            QHash<QRgb, int> counts;
+            for (const QRect& rect : area) {
+                for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        ++counts[image.pixel(x, y)];
+                    }
+                }
+            }
+            QRgb best = 0;
+            int most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > most) {
+                    most = it.value();
+                    best = it.key();
+                }
+            }
+            return best;
+        };
+        const std::pair<engine::Frame*, QList<engine::Label*>> frames[] = {
+            {plot.Frame1, {plot.Label1, plot.Label2}},
+            {plot.Frame2, {plot.Label3, plot.Label4, plot.Label5}}};
+        for (const auto& [frame, labels] : frames) {
+            const QImage image = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The panel: the frame's inside, a few pixels in from its edge lines, where no
+            // control lies.
+            QRegion panel(frame->contentsRect().adjusted(4, 4, -4, -4));
+            for (const QWidget* child : frame->findChildren<QWidget*>()) {
+                panel -= child->geometry().adjusted(-2, -2, 2, 2);
+            }
+            QVERIFY(!panel.isEmpty());
+            const QRgb shade = commonest(image, panel);
+            for (const engine::Label* label : labels) {
+                QVERIFY2(commonest(image, label->geometry()) == shade,
+                         qPrintable(QStringLiteral("%1 shows %2 on a panel of %3")
+                                        .arg(label->text(),
+                                             QColor(commonest(image, label->geometry())).name(),
+                                             QColor(shade).name())));
+            }
+        }
+    }
+
     // The long captions wrap at their blanks into the lines they were written for, and every
     // line is painted inside its box.
     void longCaptionsWrap() {
