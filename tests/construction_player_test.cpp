@@ -19,8 +19,10 @@
 #include <QTimer>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <tuple>
 
 namespace {
@@ -391,6 +393,74 @@ private slots:
         QVERIFY(messages.texts.isEmpty());
         QVERIFY(Snapshot::of(flow).canvas == before.canvas);
         QCOMPARE(plot.Text1->text(), QStringLiteral("7"));
+    }
+
+    // The segments as they stand at the step shown, and the chord between the two moving
+    // points, over the plot in the moving colour: where they lie is worked out here from the
+    // entered values, degrees as such, at theta = 60 (t1 = 1 swings OA by sin 60 of its angle,
+    // t2 = 2 swings AB by sin 120). A point halfway along each is away from the curve dots.
+    void showsTheSegmentsAndTheChordOfTheStep_data() {
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+        QTest::newRow("start values") << 0.0 << 0.0;
+        QTest::newRow("swung by t1 = 1 and t2 = 2") << 1.0 << 2.0;
+    }
+    void showsTheSegmentsAndTheChordOfTheStep() {
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Text1->setText(QLocale().toString(t1));
+        plot.Text2->setText(QLocale().toString(t2));
+        plot.Command5_Click();
+        engine::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        while (player.nextStep() <= 120) {
+            player.advance();
+        }
+        QCOMPARE(player.overlay().trail().size(), std::size_t{121});
+        QCoreApplication::processEvents();
+        const QImage shown = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        const double degree = std::numbers::pi / 180.0;
+        const double s = std::sin(60.0 * degree);
+        const double oaAngle = (t1 != 0.0 ? std::sin(60.0 * t1 * degree) : 1.0) * 55.0 * degree;
+        const double abAngle = (t2 != 0.0 ? std::sin(60.0 * t2 * degree) : 1.0) * -27.0 * degree;
+        const QPointF a(86.0 * std::cos(oaAngle), 86.0 * std::sin(oaAngle));
+        const QPointF start(86.0 * std::cos(55.0 * degree), 86.0 * std::sin(55.0 * degree));
+        const QPointF b = start + QPointF(112.0 * std::cos(abAngle), 112.0 * std::sin(abAngle));
+        const QPointF onOA = s * a;
+        const QPointF onAB = start + s * (b - start);
+        const engine::CanvasWidget& canvas = plot.canvas();
+        const auto toPixels = [&](QPointF model) {
+            const double x = static_cast<double>(plot.m.CX) + model.x();
+            const double y = static_cast<double>(plot.m.CY) - model.y();
+            return QPointF(x / static_cast<double>(canvas.scaleWidth()) * canvas.width(),
+                           y / static_cast<double>(canvas.scaleHeight()) * canvas.height());
+        };
+        const QRgb moving =
+            engine::paletteColour(engine::ConstructionPlayer::movingColour(flow.values().Miocolor));
+        const double dpr = plot.devicePixelRatioF();
+        const std::pair<const char*, QPointF> halfway[] = {
+            {"OA", toPixels(a / 2.0)},
+            {"AB", toPixels((start + b) / 2.0)},
+            {"the chord", toPixels((onOA + onAB) / 2.0)}};
+        for (const auto& [part, at] : halfway) {
+            for (const QRectF& dot : player.overlay().trail()) {
+                QVERIFY(QLineF(dot.center(), at).length() > 6.0);
+            }
+            const QPoint centre = (at * dpr).toPoint();
+            const int reach = static_cast<int>(std::ceil(2.0 * dpr));
+            const QRect around(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
+            QVERIFY2(pixelsOf(shown, around, moving) > 0,
+                     qPrintable(QStringLiteral("%1 does not show halfway, at (%2, %3)")
+                                    .arg(QLatin1String(part))
+                                    .arg(at.x())
+                                    .arg(at.y())));
+        }
+        player.stop();
     }
 
     // A frame asks Qt to repaint the parts that moved and the new dot, not the window.
