@@ -23,7 +23,7 @@ namespace {
 // Long enough for any window manager to map and maximise; short enough never to feel stuck.
 constexpr int kExposeTimeoutMs = 3000;
 constexpr int kMaximiseTimeoutMs = 1500;
-constexpr int kActivateTimeoutMs = 1000;
+constexpr int kActivateTimeoutMs = 500;
 
 // Calls back on every event a form or its window receives, before the form handles it (the
 // window's exposure, size, state and activation are already updated by then).
@@ -106,7 +106,7 @@ void Flow::show(engine::Form& form) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool minimised = form.isMinimized();
     // Showing the form that is already active does not make it become active again.
-    if (&form == lastActive_ && form.isVisible() && !minimised) {
+    if (&form == lastActive_ && &form != pending_ && form.isVisible() && !minimised) {
         form.raise();
         return;
     }
@@ -132,6 +132,18 @@ void Flow::show(engine::Form& form) {
     } else if (minimised) {
         // Mapped again; the window manager puts it back where it was.
         form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    } else if (form.isVisible() && remapsToRaise()) {
+        // Mapped anew, in its state, as a first showing is mapped in front: weston has no way to
+        // activate a window (through its XWayland it gives the focus but leaves the window
+        // behind), and mutter refuses the activation that Qt 6.4 asks for on a click. The
+        // canvas keeps its drawing; a normal window may come back elsewhere on the screen.
+        const bool maximised = form.isMaximized();
+        form.hide();
+        if (maximised) {
+            form.showMaximized(); // configured at its maximised size before it is mapped
+        } else {
+            form.show();
+        }
     } else if (!form.isVisible() && form.opensMaximised()) {
         maximisedFrom = form.size();
         form.showMaximized();
@@ -148,7 +160,24 @@ void Flow::show(engine::Form& form) {
     settle(form, maximisedFrom);
     awaitActivation(form);
     showing_ = outer;
+    if (!form.isActiveWindow()) {
+        // Not granted (yet): the program goes on, and the form's Activate runs when it really
+        // becomes active.
+        pending_ = &form;
+        return;
+    }
+    pending_ = nullptr;
     form.Form_Activate();
+}
+
+bool Flow::remapsToRaise() {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return true;
+    }
+    // Through XWayland (its outputs are named so), the compositor decides what is in front
+    // as it does for its own clients.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->name().startsWith(QLatin1String("XWAYLAND"));
 }
 
 void Flow::settle(engine::Form& form, std::optional<QSize> maximisedFrom) {
@@ -185,9 +214,20 @@ void Flow::end() {
 void Flow::userActivated(engine::Form* form) {
     // While a form is being shown, activations of other forms are leftovers the platform queued
     // before it: the showing supersedes them.
-    if (form == nullptr || form == lastActive_ || showing_ != nullptr) {
+    if (form == nullptr || showing_ != nullptr) {
         return;
     }
+    if (form == pending_) {
+        // The activation a button asked for, come late.
+        pending_ = nullptr;
+        lastActive_ = form;
+        form->Form_Activate();
+        return;
+    }
+    if (form == lastActive_) {
+        return;
+    }
+    pending_ = nullptr;
     lastActive_ = form;
     form->Form_Activate();
 }

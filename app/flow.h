@@ -60,6 +60,8 @@ private:
     F& create(std::unique_ptr<F>& slot, Values&... values);
     void settle(engine::Form& form, std::optional<QSize> maximisedFrom);
     void awaitActivation(engine::Form& form);
+    // Whether a window already shown comes in front only by being mapped again.
+    static bool remapsToRaise();
     // A form the user brought to the front: it runs its Activate unless it is the active one.
     void userActivated(engine::Form* form);
 
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<windows::Form4> form4_;
     engine::Form* lastActive_ = nullptr;
     engine::Form* showing_ = nullptr; // the form show() is making active, until it is
+    engine::Form* pending_ = nullptr; // shown by a button, its activation not come yet
 };
 
 } // namespace app

@@ -20,6 +20,9 @@ unsigned long& given() {
     return count;
 }
 
+// Qt's own title bar: three 22-pixel buttons, 5 pixels apart, inside a 3-pixel border.
+constexpr int kClientSideButtonsWidth = 3 * (22 + 5) + 3;
+
 } // namespace
 
 QString applicationTitle() {
@@ -27,6 +30,14 @@ QString applicationTitle() {
 }
 
 int messageBoxMinimumWidth() {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Decorated by Qt itself: a 14-pixel title centred across the box, cut off before the
+        // three buttons on its right.
+        QFont titleFont = QApplication::font();
+        titleFont.setPixelSize(14);
+        return QFontMetrics(titleFont).horizontalAdvance(applicationTitle()) +
+               2 * kClientSideButtonsWidth;
+    }
     // The title is drawn by the window manager, usually in a bold face of the desktop's font,
     // beside its buttons; a box sized for a short text alone shows it elided.
     QFont titleFont = QApplication::font();

@@ -15,11 +15,11 @@ run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n font
 # What the tests add: the test frameworks, a second compiler with sanitizer and fuzzer runtimes,
 # a real X server with a window manager, tools to drive it from outside, and the locales; and what
 # renders the saved figures back (poppler, librsvg, pdflatex with TikZ and the standalone class)
-# and reads the clipboard.
+# and reads the clipboard; Wayland compositors to nest in the X server, and Qt's Wayland plugin.
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
     python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils librsvg2-bin
-    texlive-latex-base texlive-pictures texlive-latex-extra xclip)
+    texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter weston xwayland qt6-wayland)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,342 @@
+#!/usr/bin/python3
+"""MORVENTA under Wayland compositors nested in the test's own Xvfb.
+
+    run_wayland.py --program build/morventa --compositor mutter --platform wayland
+
+The compositor runs as a window of a private Xvfb (mutter --nested, weston's X11 backend); the
+program runs in it natively (QT_QPA_PLATFORM=wayland) or through the compositor's XWayland
+(QT_QPA_PLATFORM=xcb). Mouse clicks and key presses go through xdotool into the compositor's
+window, so the compositor handles them as a user's; which window is active is read through
+AT-SPI, which window is in front and how many curve sets the plot shows from screenshots.
+"""
+
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import layout  # noqa: E402
+from session import Failure, Session, check, wait_for  # noqa: E402
+
+FORM3_TITLE = " "
+BOX_TITLE = "MORVENTA"
+# The first fifteen colours of the program's palette, by index.
+PALETTE = [(0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128, 0, 128),
+           (128, 128, 0), (192, 192, 192), (128, 128, 128), (0, 0, 255), (0, 255, 0),
+           (0, 255, 255), (255, 0, 0), (255, 0, 255), (255, 255, 0)]
+# Qt's own window decoration, drawn by the program under Wayland: border and title bar.
+DECORATION_LEFT, DECORATION_TOP = 3, 30
+# The key each compositor switches windows with.
+SWITCH_KEYS = {"mutter": "alt+Tab", "weston": "super+Tab"}
+
+
+def say(text):
+    print("ok -", text, flush=True)
+
+
+def grey_run(row, length):
+    """The first pixel of a row of packed RGB where `length` pixels of the window colour start
+    (a light grey, a shade or two apart from one compositor to the other)."""
+    for found in re.finditer(rb"(?:([\xea-\xf1])\1\1){%d}" % length, row):
+        if found.start() % 3 == 0:
+            return found.start() // 3
+    return None
+
+
+class NestedSession(Session):
+    """Xvfb, a session bus, a nested Wayland compositor and the program inside it."""
+
+    def __init__(self, program, compositor, platform, artifacts):
+        super().__init__(program, "it_IT.UTF-8", artifacts, f"wayland-{compositor}-{platform}")
+        self.compositor = compositor
+        self.platform = platform
+        self.xwayland = None
+
+    def _start_window_manager(self):
+        log = open(os.path.join(self.tmp, "compositor.log"), "wb")
+        if self.compositor == "mutter":
+            env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024")
+            argv = ["mutter", "--wayland", "--nested"]
+            ready = r"Using public X11 display (:\d+)"
+        else:
+            env = dict(self.env)
+            argv = ["weston", "--backend=x11-backend.so", "--use-pixman", "--idle-time=0",
+                    "--xwayland", "--width=1280", "--height=1000", "--socket=wayland-0"]
+            ready = r"xserver listening on display (:\d+)"
+        self._spawn(argv, stdout=log, stderr=log, env=env)
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "wayland-0")
+
+        def started():
+            check(self.processes[-1].poll() is None,
+                  f"{self.compositor} exited:\n" + self._read("compositor.log"))
+            found = re.search(ready, self._read("compositor.log"))
+            return found.group(1) if found and os.path.exists(socket) else None
+
+        self.xwayland = wait_for(started, 20, f"{self.compositor} to start")
+        if self.compositor == "weston":
+            # weston's X11 backend follows the pointer only once it has entered its window:
+            # start from the strip of the screen below it.
+            self.run(["xdotool", "mousemove", "5", "1015"])
+
+    def _start_program(self):
+        env = dict(self.env, LC_ALL=self.locale, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   WAYLAND_DISPLAY="wayland-0")
+        if self.platform == "wayland":
+            env["QT_QPA_PLATFORM"] = "wayland"
+            del env["DISPLAY"]
+        else:
+            env.update(self.xwayland_env())
+            env["QT_QPA_PLATFORM"] = "xcb"
+        self.app_log = os.path.join(self.tmp, "program.log")
+        log = open(self.app_log, "wb")
+        self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
+
+
+    def xwayland_env(self):
+        """What an X client of the compositor's XWayland needs: its display, and under mutter
+        the key it asks for."""
+        env = dict(self.env, DISPLAY=self.xwayland)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        keys = [name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth")]
+        if keys:
+            env["XAUTHORITY"] = os.path.join(runtime, keys[0])
+        return env
+
+    def x_client_area(self, title):
+        """Left and top of an X client's area on the compositor's XWayland screen."""
+        escaped = "".join(c if c.isalnum() or c == " " else "\\" + c for c in title)
+        env = self.xwayland_env()
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{escaped}$"],
+                               env=env, capture_output=True, text=True).stdout.split()
+        check(len(found) == 1, f"{len(found)} X windows titled {title!r}")
+        out = subprocess.run(["xwininfo", "-id", found[0]], env=env, capture_output=True,
+                             text=True).stdout
+        values = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
+        return (int(values["Absolute upper-left X"].strip()),
+                int(values["Absolute upper-left Y"].strip()))
+
+
+class Program:
+    """The running program as a user meets it inside the compositor."""
+
+    def __init__(self, session):
+        self.s = session
+        self.sets = 0
+
+    # -- what AT-SPI tells --------------------------------------------------------------------
+
+    def frames(self):
+        return [node for node in self.s.accessible_tree() if node["depth"] == 1]
+
+    def active(self):
+        names = [node["name"] for node in self.frames() if node["active"]]
+        return names[0] if len(names) == 1 else None
+
+    def wait_active(self, title, timeout=10):
+        wait_for(lambda: self.active() == title, timeout,
+                 lambda: f"{title!r} to be the active window (it is {self.active()!r})",
+                 interval=0.2)
+
+    def focused(self, title):
+        found = [node["name"] for node in self.s.accessible_tree()
+                 if node["window"] == title and node["focused"] and node["depth"] >= 2]
+        return found[0] if found else None
+
+    # -- where the window in front lies -------------------------------------------------------
+
+    def origin(self, title):
+        """The screen position of the client area of the window in front, named title."""
+        if self.s.platform == "xcb" and self.s.compositor == "mutter":
+            return self.s.x_client_area(title)
+        # Under Wayland the program does not know where its windows are, and weston does not
+        # tell X clients where it shows them: find the window on the screen, the first long run
+        # of the window colour from the top (its shade differs from one compositor to the
+        # other), below Qt's own decoration if it draws one.
+        margin_left, margin_top = (0, 0) if self.s.platform == "xcb" else (DECORATION_LEFT,
+                                                                           DECORATION_TOP)
+        # The window in front is the one as wide as the named one's client area: until the
+        # compositor shows it, the screen may still show the one before.
+        width = [node for node in self.frames() if node["name"] == title][0]["extents"][2]
+
+        def find():
+            shot = self.s.screenshot()
+            for y in range(shot.height - 8):
+                if grey_run(shot.row(y), width - 10) is not None:
+                    # The rounded corner: the frame's left edge shows a few rows further down.
+                    left = min(grey_run(shot.row(y + k), 50) or shot.width for k in range(8))
+                    return left + margin_left, y + margin_top
+            return None
+
+        return wait_for(find, 5, f"{title!r} ({width} pixels wide) to show on the screen",
+                        interval=0.2)
+
+    def click(self, title, table, name):
+        x, y = layout.place(table, name, self.origin(title)).centre
+        self.s.click(x, y)
+
+    def press_by_keyboard(self, title, name):
+        """Moves the focus with Tab to the named button and presses it with Space."""
+        for _ in range(12):
+            if self.focused(title) == name:
+                self.s.key("space")
+                return
+            self.s.key("Tab")
+            time.sleep(0.1)
+        raise Failure(f"Tab never reached {name!r} on {title!r}")
+
+    # -- the plot -----------------------------------------------------------------------------
+
+    def colours_on_plot(self):
+        """How many pixels of each palette colour the plot window in front shows."""
+        left, top = self.origin("Form4")
+        width, height = 1280 - left, 1024 - top
+        shot = self.s.screenshot()
+        counts = [0] * len(PALETTE)
+        # Black and the two greys are the axes' and the controls' colours too.
+        wanted = {bytes(c): i for i, c in enumerate(PALETTE) if i not in (0, 7, 8)}
+        for y in range(top, top + height, 2):
+            row = shot.row(y, left, left + width)
+            for x in range(0, len(row), 6):
+                index = wanted.get(row[x:x + 3])
+                if index is not None:
+                    counts[index] += 1
+        return counts
+
+    def expect_sets(self, sets, settle=1.0, what="the plot"):
+        """The plot in front shows the dots of its latest set, in colour `sets`, and no other."""
+        def seen():
+            counts = self.colours_on_plot()
+            others = {i: n for i, n in enumerate(counts) if n and i != sets}
+            return counts[sets] > 30 and not others, counts
+
+        wait_for(lambda: seen()[0], 8, lambda: f"{what}: {sets} sets (colours seen: "
+                 f"{ {i: n for i, n in enumerate(seen()[1]) if n} })", interval=0.3)
+        time.sleep(settle)
+        ok, counts = seen()
+        check(ok, f"{what}: after settling the colours are "
+              f"{ {i: n for i, n in enumerate(counts) if n} }, expected only {sets}")
+
+    def plot_in_front(self):
+        # The dark colours of the sets drawn so far; the entry window's title is light red.
+        return sum(self.colours_on_plot()[1:7]) > 30
+
+    def expect_front(self, title):
+        self.wait_active(title)
+        frame = [node for node in self.frames() if node["name"] == title][0]
+        # The output is 1280 pixels wide; the window's frame takes a few of them.
+        check(frame["extents"][2] >= 1260,
+              f"{title!r} is not maximised: its client area is {frame['extents']}")
+        if title == "Form4":
+            wait_for(self.plot_in_front, 5, "the plot to be in front")
+        else:
+            wait_for(lambda: not self.plot_in_front(), 5,
+                     f"{title!r} to be in front of the plot (the plot still shows)")
+
+    def expect_message(self, text):
+        self.wait_active(BOX_TITLE)
+        if os.environ.get("MORVENTA_BOX_SHOT"):
+            time.sleep(0.5)
+            self.s.save_screenshot("box")
+        labels = [n["text"] or n["name"] for n in self.s.accessible_tree()
+                  if n["window"] == BOX_TITLE and n["role"] == "label" and (n["text"] or n["name"])]
+        check(labels == [text], f"message box says {labels!r}, expected {[text]!r}")
+        self.s.key("Return")
+        wait_for(lambda: not any(n["name"] == BOX_TITLE for n in self.frames()), 5,
+                 "the message box to close", interval=0.2)
+
+
+def play(p, compositor):
+    s = p.s
+    s.wait_accessible(timeout=30)
+    p.wait_active("Form1")
+    p.click("Form1", layout.FORM1, "Command1")
+    p.wait_active("Form2")
+    s.key(*["Right"] * 9)
+    wait_for(lambda: any(n["window"] == "Form2" and n["role"] == "text" and n["text"] == "0,71"
+                         for n in s.accessible_tree()), 5, "the factor 0,71", interval=0.2)
+    p.click("Form2", layout.FORM2, "Command1")
+    p.wait_active(FORM3_TITLE)
+    p.click(FORM3_TITLE, layout.FORM3, "Command2")
+    p.expect_front("Form4")
+    p.expect_sets(1, what="the first showing of the plot")
+    say("the first showing of each window comes to the front; the plot shows one set")
+
+    p.click("Form4", layout.FORM4, "Command1")
+    p.expect_front(FORM3_TITLE)
+    say("RIPRENDI i dati by a click: the entry window in front and active")
+    p.press_by_keyboard(FORM3_TITLE, "AVANTI")
+    p.expect_front("Form4")
+    p.expect_sets(2, what="the plot shown again by a key")
+    say("AVANTI by the keyboard: the plot in front and active, one more set")
+    p.press_by_keyboard("Form4", "RIPRENDI i dati")
+    p.expect_front(FORM3_TITLE)
+    say("RIPRENDI i dati by the keyboard: the entry window in front and active")
+    p.click(FORM3_TITLE, layout.FORM3, "Command2")
+    p.expect_front("Form4")
+    p.expect_sets(3, what="the plot shown again by a click")
+    say("AVANTI by a click: the plot in front and active, one more set")
+
+    s.key(SWITCH_KEYS[compositor])
+    p.wait_active(FORM3_TITLE)
+    s.key(SWITCH_KEYS[compositor])
+    p.expect_front("Form4")
+    p.expect_sets(4, what="the plot after the user switched to it")
+    say(f"{SWITCH_KEYS[compositor]} away and back: one more set, the user's own activation")
+
+    p.click("Form4", layout.FORM4, "Text1")
+    s.key("ctrl+a", "BackSpace", "x")
+    p.click("Form4", layout.FORM4, "Command5")
+    p.expect_message("Incremento OA non \u00e8 un numero")
+    p.wait_active("Form4")
+    p.expect_sets(5, settle=1.5, what="the plot after the message box closed")
+    say("a message box closing runs no Activate: only the set that TRACCIA LE CURVE drew")
+
+    p.click("Form4", layout.FORM4, "Command3")
+    try:
+        status = s.app.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program was still running 5 s after ESCI") from None
+    check(status == 0, f"the program ended with status {status}")
+    output = s.program_output().strip()
+    check(not output, "the program wrote on its output:\n" + output)
+    say("ESCI ends the program with status 0, nothing printed")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--compositor", required=True, choices=sorted(SWITCH_KEYS))
+    parser.add_argument("--platform", required=True, choices=("wayland", "xcb"))
+    parser.add_argument("--artifacts")
+    parser.add_argument("--timeout", type=int, default=150)
+    args = parser.parse_args()
+    name = f"{args.compositor} {args.platform}"
+
+    def out_of_time(signum, frame):
+        raise Failure(f"did not finish within {args.timeout} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"FAIL {name}: stopped"))
+    signal.alarm(args.timeout)
+    started = time.monotonic()
+    session = NestedSession(args.program, args.compositor, args.platform, args.artifacts)
+    try:
+        with session:
+            play(Program(session), args.compositor)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        signal.alarm(0)
+    print(f"PASS {name} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
