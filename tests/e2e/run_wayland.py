@@ -238,6 +238,11 @@ class Program:
             wait_for(lambda: not self.plot_in_front(), 5,
                      f"{title!r} to be in front of the plot (the plot still shows)")
 
+    def box_colour(self, title, name):
+        """The colour inside a text box of the entry window, near its right edge."""
+        place = layout.place(layout.FORM3, name, self.origin(title))
+        return self.s.screenshot().pixel(place.right - 5, place.top + place.height // 2)
+
     def expect_message(self, text):
         self.wait_active(BOX_TITLE)
         if os.environ.get("MORVENTA_BOX_SHOT"):
@@ -270,6 +275,19 @@ def play(p, compositor):
     p.click("Form4", layout.FORM4, "Command1")
     p.expect_front(FORM3_TITLE)
     say("RIPRENDI i dati by a click: the entry window in front and active")
+
+    p.click(FORM3_TITLE, layout.FORM3, "Text1")
+    s.key("ctrl+a", "BackSpace", "x")
+    p.click(FORM3_TITLE, layout.FORM3, "Command2")
+    p.expect_message("VALa non \u00e8 un numero")
+    p.wait_active(FORM3_TITLE)
+    time.sleep(1.0)
+    check(p.box_colour(FORM3_TITLE, "Text1") == (255, 0, 0),
+          f"Text1 is {p.box_colour(FORM3_TITLE, 'Text1')} after the message box closed, not red "
+          f"(an Activate ran)")
+    p.click(FORM3_TITLE, layout.FORM3, "Text1")
+    s.key("BackSpace", "8", "6")
+    say("closing the entry window's message box runs no Activate: Text1 stays red")
     p.press_by_keyboard(FORM3_TITLE, "AVANTI")
     p.expect_front("Form4")
     p.expect_sets(2, what="the plot shown again by a key")
