@@ -26,10 +26,10 @@ namespace app {
 // time it becomes the program's active window. It owns the values the windows share.
 //
 // Activation is decided here rather than left to the window manager's timing: a window shown by
-// a button is activated once, after it has settled at its real size and become active; a
-// WindowActivate counts as the user's only for a form other than the last active one, and not
-// while another form is being shown, so a message box closing or a return from another program
-// runs nothing.
+// a button is activated once, after it has settled at its real size and become active (if the
+// platform does not make it active within a moment, when it does); a WindowActivate counts as the
+// user's only for a form other than the last active one, and not while another form is being shown,
+// so a message box closing or a return from another program runs nothing.
 class Flow : public QObject, public windows::Navigation {
     Q_OBJECT
 
