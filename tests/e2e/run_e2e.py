@@ -681,8 +681,9 @@ def scenario_minimised(m, locale_name):
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
     plot = form4_plot(m)
     m.expect_plot(plot, what="Form4's first curve set")
+    form1, form2 = m.s.window("Form1"), m.s.window("Form2")
     form3, form4 = m.s.window(FORM3_TITLE), m.s.window("Form4")
-    ours = {m.s.window("Form1"), m.s.window("Form2"), form3, form4}
+    ours = {form1, form2, form3, form4}
 
     def expect_front(window, title, maximised):
         m.wait_shown(title, maximised)
@@ -703,7 +704,7 @@ def scenario_minimised(m, locale_name):
         "one more curve set")
 
     # With every other window minimised too, nothing of the program is active meanwhile.
-    for window in (form3, m.s.window("Form2"), m.s.window("Form1"), form4):
+    for window in (form3, form2, form1, form4):
         m.s.minimise(window)
     m.s.run(["xdotool", "windowactivate", str(form4)])
     expect_front(form4, "Form4", maximised=True)
@@ -755,7 +756,32 @@ def scenario_minimised(m, locale_name):
     say(f"AVANTI brings the minimised normal Form4 back at {width}x{height} where it was, with "
         f"one more set drawn for that size")
 
-    m.click("Form4", layout.FORM4, "Command3")
+    # The other two buttons that show a window. Form1 and Form2 are still minimised: Form1
+    # restored by hand, its AVANTI brings Form2 back maximised, and Form2's Activate puts the
+    # factor back to 0.51 (the bar keeps its place at 10).
+    m.s.run(["xdotool", "windowactivate", "--sync", str(form1)])
+    m.wait_shown("Form1", maximised=False)
+    wait_for(lambda: m.s.mapped(form1) and m.s.topmost(ours) == form1, 5,
+             "Form1 to be back in front")
+    # openbox animates the way back, and a click meanwhile reaches the window under the pointer
+    # (here Form3): give it the time a user would take anyway.
+    time.sleep(0.5)
+    m.click("Form1", layout.FORM1, "Command1")
+    expect_front(form2, "Form2", maximised=True)
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.51))
+    say("AVANTI on Form1 brings the minimised Form2 back maximised and active: Incr 0.51")
+
+    # Form3 minimised behind Form2: OK - continua brings it back.
+    m.click("Form2", layout.FORM2, "HScroll1")
+    m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.73))
+    m.s.minimise(form3)
+    m.s.wait_active("Form2")
+    m.click("Form2", layout.FORM2, "Command1")
+    expect_front(form3, FORM3_TITLE, maximised=True)
+    m.expect_no_message()
+    say("OK - continua brings the minimised Form3 back maximised and active")
+
+    m.click(FORM3_TITLE, layout.FORM3, "Command1")
     m.expect_exit()
 
 
