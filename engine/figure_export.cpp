@@ -34,6 +34,9 @@ namespace {
 // One screen pixel is 0.75 pt: 96 pixels per inch.
 constexpr double kPointsPerPixel = 0.75;
 
+// About as many curve sets as pdflatex's default memory holds in one picture.
+constexpr std::size_t kTexMemorySets = 60;
+
 // The figure's shapes drawn with a painter in device pixels, smoothed, over the whole page. A
 // shape that was clipped by a smaller client area than the page's when it was drawn is clipped
 // the same way here, by its outline, so no output relies on the device's own clipping.
@@ -135,26 +138,39 @@ private:
 // number at a time.
 class GroupingSink : public ShapeSink {
 public:
-    GroupingSink(ShapeSink& next, const QSize& page)
+    // Room is made at once for the shapes of about as many curve sets (a set makes up to 543
+    // dots and 36 chords), up to the number held at a time.
+    GroupingSink(ShapeSink& next, const QSize& page, std::size_t curveSets)
         : next_(next), columns_(std::max(1, (page.width() + kCell - 1) / kCell)),
           rows_(std::max(1, (page.height() + kCell - 1) / kCell)),
           cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {
-        held_.reserve(kHeld);
-        groupOf_.reserve(kHeld);
+        const std::size_t expected = std::min(kHeld, curveSets * 580 + 16);
+        held_.reserve(expected);
+        groupOf_.reserve(expected);
     }
 
     void dot(const DotShape& dot, const QRect& client) override {
         Shape shape;
         shape.isDot = true;
-        shape.dot = dot;
-        shape.client = client;
+        shape.a = dot.cx;
+        shape.b = dot.cy;
+        shape.boxLeft = dot.box.left();
+        shape.boxTop = dot.box.top();
+        shape.width = dot.diameter;
+        shape.colour = dot.colour;
+        shape.clip = clipIndex(client);
         add(shape, &dot.box, 1);
     }
 
     void line(const LineShape& line, const QRect& client) override {
         Shape shape;
-        shape.line = line;
-        shape.client = client;
+        shape.a = line.ax;
+        shape.b = line.ay;
+        shape.c = line.bx;
+        shape.d = line.by;
+        shape.width = line.pen;
+        shape.colour = line.colour;
+        shape.clip = clipIndex(client);
         // Piece by piece, so a long slanted chord holds the squares it crosses, not its box.
         const double reach = line.pen / 2.0 + 1.0;
         const double length = std::max(std::abs(line.bx - line.ax), std::abs(line.by - line.ay));
@@ -179,27 +195,38 @@ public:
 
 private:
     static constexpr int kCell = 16;
-    static constexpr std::size_t kHeld = 1 << 16;
+    static constexpr std::size_t kHeld = 1 << 14;
 
+    // A dot (centre a, b) or a line (a, b to c, d), compact: tens of thousands are held.
     struct Shape {
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+        double d = 0.0;
+        int width = 1; // a dot's diameter, a line's pen
+        int boxLeft = 0;
+        int boxTop = 0;
+        int clip = 0; // in clips_
+        curves::PaletteIndex colour = 0;
         bool isDot = false;
-        DotShape dot;
-        LineShape line;
-        QRect client;
     };
 
-    static std::uint64_t keyOf(const Shape& shape) {
-        const int width = shape.isDot ? shape.dot.diameter : shape.line.pen;
-        const int colour = shape.isDot ? shape.dot.colour : shape.line.colour;
-        std::uint64_t key = (static_cast<std::uint64_t>(shape.isDot) << 63) ^
-                            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(colour)) << 40) ^
-                            static_cast<std::uint64_t>(static_cast<std::uint32_t>(width));
-        const std::array<int, 4> clip = {shape.client.x(), shape.client.y(), shape.client.width(),
-                                         shape.client.height()};
-        for (const int value : clip) {
-            key = (key ^ static_cast<std::uint32_t>(value)) * 1099511628211ull;
+    int clipIndex(const QRect& client) {
+        // Few: one per window size the figure was drawn at.
+        for (std::size_t i = clips_.size(); i-- > 0;) {
+            if (clips_[i] == client) {
+                return static_cast<int>(i);
+            }
         }
-        return key;
+        clips_.push_back(client);
+        return static_cast<int>(clips_.size() - 1);
+    }
+
+    static std::uint64_t keyOf(const Shape& shape) {
+        return (static_cast<std::uint64_t>(shape.isDot) << 63) ^
+               (static_cast<std::uint64_t>(static_cast<std::uint16_t>(shape.colour)) << 44) ^
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(shape.clip)) << 24) ^
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(shape.width));
     }
 
     template <typename Visit> void forCells(const QRect* boxes, std::size_t count, Visit visit) {
@@ -254,9 +281,7 @@ private:
     }
 
     static bool sameStyle(const Shape& a, const Shape& b) {
-        return a.isDot == b.isDot && a.client == b.client &&
-               (a.isDot ? a.dot.colour == b.dot.colour && a.dot.diameter == b.dot.diameter
-                        : a.line.colour == b.line.colour && a.line.pen == b.line.pen);
+        return a.isDot == b.isDot && a.clip == b.clip && a.colour == b.colour && a.width == b.width;
     }
 
     // The held shapes group by group, each group in its drawing order.
@@ -274,10 +299,24 @@ private:
         }
         for (const std::size_t i : order) {
             const Shape& shape = held_[i];
+            const QRect& client = clips_[static_cast<std::size_t>(shape.clip)];
             if (shape.isDot) {
-                next_.dot(shape.dot, shape.client);
+                DotShape dot;
+                dot.cx = shape.a;
+                dot.cy = shape.b;
+                dot.diameter = shape.width;
+                dot.box = QRect(shape.boxLeft, shape.boxTop, shape.width, shape.width);
+                dot.colour = shape.colour;
+                next_.dot(dot, client);
             } else {
-                next_.line(shape.line, shape.client);
+                LineShape line;
+                line.ax = shape.a;
+                line.ay = shape.b;
+                line.bx = shape.c;
+                line.by = shape.d;
+                line.pen = shape.width;
+                line.colour = shape.colour;
+                next_.line(line, client);
             }
         }
         held_.clear();
@@ -295,6 +334,7 @@ private:
     std::vector<int> groupOf_;
     std::vector<int> firstOf_; // each group's first shape
     std::vector<std::pair<std::uint64_t, int>> latest_;
+    std::vector<QRect> clips_;
     std::vector<QRect> boxes_; // a line's pieces, kept to save allocations
 };
 
@@ -304,14 +344,19 @@ private:
 // small part of the text, and so of TeX's memory.
 class TikzSink : public ShapeSink {
 public:
-    TikzSink(std::string& body, const QRect& page, double pointsPerUnit)
-        : body_(body), page_(page), pointsPerUnit_(pointsPerUnit) {}
+    TikzSink(QIODevice& device, const QRect& page, double pointsPerUnit)
+        : device_(device), page_(page), pointsPerUnit_(pointsPerUnit) {
+        body_.reserve(kChunk + 4096);
+    }
+
+    // False once a write to the device failed.
+    bool ok() const { return ok_; }
 
     void dot(const DotShape& dot, const QRect& client) override {
         begin(client, dot.colour, dot.diameter);
         point(dot.cx, dot.cy);
-        body_ += "--";
-        point(dot.cx, dot.cy);
+        // Back to the same point: the stroke of no length that its round caps make a disc.
+        body_ += "--++(0,0)";
     }
 
     void line(const LineShape& line, const QRect& client) override {
@@ -324,9 +369,8 @@ public:
     void finish() {
         endPath();
         endScope();
+        flushChunk();
     }
-
-    std::array<bool, 16> used{};
 
 private:
     // Short paths: TikZ gathers a path in a macro, which costs more the longer it grows.
@@ -350,9 +394,9 @@ private:
             return;
         }
         endPath();
+        flushChunk(kChunk);
         colour_ = colour;
         width_ = width;
-        used[static_cast<std::size_t>(colour) & 15u] = true;
         body_ += "\\draw[morventa";
         number(static_cast<double>(static_cast<int>(colour) & 15), 0);
         body_ += ",line width=";
@@ -429,7 +473,19 @@ private:
         body_.append(text.data(), static_cast<std::size_t>(last - text.data()));
     }
 
-    std::string& body_;
+    // Written to the device a chunk at a time, so a large figure's text is never held whole.
+    static constexpr std::size_t kChunk = 1 << 16;
+    void flushChunk(std::size_t atLeast = 0) {
+        if (body_.size() > atLeast && !body_.empty()) {
+            const auto size = static_cast<qint64>(body_.size());
+            ok_ = ok_ && device_.write(body_.data(), size) == size;
+            body_.clear();
+        }
+    }
+
+    QIODevice& device_;
+    std::string body_;
+    bool ok_ = true;
     QRect page_;
     double pointsPerUnit_;
     QRect clip_;
@@ -472,7 +528,7 @@ void FigureExport::paint(QPainter& painter, const QRectF& target) const {
     painter.setClipRect(page, Qt::IntersectClip);
     painter.fillRect(page, windowColour());
     PainterSink sink(painter, page);
-    GroupingSink grouping(sink, page.size());
+    GroupingSink grouping(sink, page.size(), figure_.curveSets());
     figure_.replay(grouping);
     grouping.finish();
     painter.restore();
@@ -495,39 +551,50 @@ QByteArray FigureExport::pdf() const {
 }
 
 QByteArray FigureExport::tikz() const {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    writeTikz(buffer);
+    return out;
+}
+
+bool FigureExport::writeTikz(QIODevice& device) const {
     const QRect page(QPoint(0, 0), pixels_.size());
     const double pointsPerUnit = kPointsPerPixel / dpr_;
-    std::string body;
-    body.reserve(figure_.curveSets() * 24 * 1024 + 4096);
-    TikzSink sink(body, page, pointsPerUnit);
-    GroupingSink grouping(sink, page.size());
-    figure_.replay(grouping);
-    grouping.finish();
-    sink.finish();
-
     QByteArray unit = QByteArray::number(pointsPerUnit, 'g', 10);
-    QByteArray out;
-    out.reserve(body.size() + 2048);
+    QByteArray head;
     // In PostScript points (bp), as the PDF and SVG are: TeX's pt is a little smaller.
-    out += "% MORVENTA: " + QByteArray::number(page.width()) + " x " +
-           QByteArray::number(page.height()) + " pixels, 1 pixel = " + unit + " bp\n";
-    out += "\\begin{tikzpicture}[x=" + unit + "bp,y=-" + unit + "bp,line cap=round]\n";
-    out += "\\definecolor{morventasfondo}{RGB}{" + rgbText(windowColour().rgb()) + "}\n";
-    for (std::size_t i = 0; i < sink.used.size(); ++i) {
-        if (sink.used[i]) {
-            out += "\\definecolor{morventa" + QByteArray::number(static_cast<int>(i)) + "}{RGB}{" +
-                   rgbText(paletteColour(static_cast<curves::PaletteIndex>(i))) + "}\n";
-        }
+    head += "% MORVENTA: " + QByteArray::number(page.width()) + " x " +
+            QByteArray::number(page.height()) + " pixels, 1 pixel = " + unit + " bp\n";
+    // TeX keeps the whole picture in its main memory: 56 curve sets with chords at 1280 x 1024
+    // take 3.6 of pdflatex's default 5 million words.
+    if (figure_.curveSets() > kTexMemorySets) {
+        head +=
+            "% Many curve sets: should pdflatex run out of memory, lualatex has no such limit.\n";
+    }
+    head += "\\begin{tikzpicture}[x=" + unit + "bp,y=-" + unit + "bp,line cap=round]\n";
+    // The window colour and the palette, each once by name (15, white, is never drawn).
+    head += "\\definecolor{morventasfondo}{RGB}{" + rgbText(windowColour().rgb()) + "}\n";
+    for (int i = 0; i < 15; ++i) {
+        head += "\\definecolor{morventa" + QByteArray::number(i) + "}{RGB}{" +
+                rgbText(paletteColour(static_cast<curves::PaletteIndex>(i))) + "}\n";
     }
     const QByteArray corner =
         "(" + QByteArray::number(page.width()) + "," + QByteArray::number(page.height()) + ")";
-    out += "\\useasboundingbox (0,0) rectangle " + corner + ";\n";
-    out += "\\clip (0,0) rectangle " + corner + ";\n";
-    out += "\\fill[morventasfondo] (0,0) rectangle " + corner + ";\n";
-    out.append(body.data(), static_cast<qsizetype>(body.size()));
+    head += "\\useasboundingbox (0,0) rectangle " + corner + ";\n";
+    head += "\\clip (0,0) rectangle " + corner + ";\n";
+    head += "\\fill[morventasfondo] (0,0) rectangle " + corner + ";\n";
+    if (device.write(head) != head.size()) {
+        return false;
+    }
+    TikzSink sink(device, page, pointsPerUnit);
+    GroupingSink grouping(sink, page.size(), figure_.curveSets());
+    figure_.replay(grouping);
+    grouping.finish();
+    sink.finish();
     // No space after the picture: it would widen the box it is set in.
-    out += "\\end{tikzpicture}%\n";
-    return out;
+    const QByteArray tail = "\\end{tikzpicture}%\n";
+    return sink.ok() && device.write(tail) == tail.size();
 }
 
 bool FigureExport::write(QIODevice& device, FigureFormat format) const {
@@ -563,10 +630,8 @@ bool FigureExport::write(QIODevice& device, FigureFormat format) const {
         paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
         return painter.end();
     }
-    case FigureFormat::Tikz: {
-        const QByteArray text = tikz();
-        return device.write(text) == text.size();
-    }
+    case FigureFormat::Tikz:
+        return writeTikz(device);
     }
     return false;
 }

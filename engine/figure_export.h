@@ -45,6 +45,8 @@ public:
     void print(QPrinter& printer) const;
 
 private:
+    bool writeTikz(QIODevice& device) const;
+
     const Figure& figure_;
     QImage pixels_;
     double dpr_ = 1.0;
