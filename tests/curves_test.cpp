@@ -505,8 +505,9 @@ TEST(Curves, AnOAPointOutsideTheFieldEndsItsStepSilentlyAndDoesNotCountForChords
         EXPECT_EQ(d.dots.size(), s < inside ? 3u : 0u) << "step " << s;
         EXPECT_TRUE(d.messages.empty());
     }
-    EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
-    EXPECT_EQ(run.all(Event::Line).back().step, 54);
+    const std::vector<Event> chords = run.all(Event::Line);
+    ASSERT_EQ(chords.size(), static_cast<std::size_t>(inside / 5));
+    EXPECT_EQ(chords.back().step, 54);
 }
 
 // OA 10 long along the x axis; AB 100 long from A along the x axis leaves a field 49 wide once

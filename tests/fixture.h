@@ -33,6 +33,19 @@
                                 .arg(static_cast<double>(wanted_), 0, 'g', 9)));                   \
     } while (false)
 
+// The same for doubles, to the last bit: QCOMPARE would take 1.11 for the 1.1100000000000001 that
+// 30 * 0.02 + 0.51 gives.
+#define COMPARE_DOUBLE_EXACT(seen, wanted)                                                         \
+    do {                                                                                           \
+        const double seen_ = (seen);                                                               \
+        const double wanted_ = (wanted);                                                           \
+        QVERIFY2(std::bit_cast<quint64>(seen_) == std::bit_cast<quint64>(wanted_),                 \
+                 qPrintable(QStringLiteral("%1 is %2, wanted %3")                                  \
+                                .arg(QStringLiteral(#seen))                                        \
+                                .arg(seen_, 0, 'g', 17)                                            \
+                                .arg(wanted_, 0, 'g', 17)));                                       \
+    } while (false)
+
 namespace test {
 
 class TestFlow : public app::Flow {

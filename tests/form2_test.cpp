@@ -330,14 +330,14 @@ private slots:
 
         for (int value = 2; value <= 30; ++value) {
             slideTo(*form().HScroll1, value);
-            QCOMPARE(flow.values().Incr, factorAt(value));
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(value));
             COMPARE_FLOAT_EXACT(canvas().scaleWidth(), kScaleWidth);
             COMPARE_FLOAT_EXACT(canvas().scaleHeight(),
                                 static_cast<float>(factorAt(value) * 146367.359375));
             COMPARE_FLOAT_EXACT(form().m.CX, 93183.6796875f);
             COMPARE_FLOAT_EXACT(form().m.CY, canvas().scaleHeight() / 2.0f);
         }
-        QCOMPARE(flow.values().Incr, 1.11);
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(30));
     }
 
     void oneChangePerUserChange_data() {
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(bar.value(), up ? 6 : 4);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(flow.values().Incr, factorAt(bar.value()));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(bar.value()));
         QCOMPARE(form().Text1->text(), QLocale().toString(factorAt(bar.value()), 'g', 15));
     }
 
@@ -424,7 +424,7 @@ private slots:
                           scrollPart(bar, QStyle::SC_ScrollBarSubPage).topLeft());
         QCOMPARE(bar.value(), 15);
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(flow.values().Incr, factorAt(15));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(15));
         bar.setStyle(nullptr);
     }
 
@@ -443,7 +443,7 @@ private slots:
         bar.setSliderDown(false);
         QCOMPARE(bar.value(), 9);
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(flow.values().Incr, factorAt(9));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(9));
     }
 
     void clearingRule_data() {
@@ -482,7 +482,7 @@ private slots:
 
         moveTo(bar, moves.last(), input);
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(flow.values().Incr, factorAt(moves.last()));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(moves.last()));
         const Pixels now = circlePixels(canvas(), flow.values().Incr);
         QCOMPARE(countColour(image(), now, kCircleColour), static_cast<int>(now.size()));
         const Pixels gone = only(earlier, now, axesPixel());

@@ -102,7 +102,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QCOMPARE(form2->HScroll1->value(), 3);
-            QCOMPARE(flow.values().Incr, 0.57);
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, 3 * 0.02 + 0.51);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,57"));
 
             // Form2 -> Form3 -> Form4, the plot's units squared by 0.57.
@@ -129,7 +129,7 @@ private slots:
 
             // "AVANTI" on Form1 a second time: the same Form2 in front, its Activate run again.
             bringToFront(form1);
-            QCOMPARE(flow.values().Incr, 0.57);
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, 3 * 0.02 + 0.51);
             QTest::mouseClick(form1.Command1, Qt::LeftButton);
             QCOMPARE(&flow.form2(), form2);
             QTRY_COMPARE(QApplication::activeWindow(), form2);

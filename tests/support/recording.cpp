@@ -20,16 +20,6 @@ std::size_t Recording::count(Event::Kind kind) const {
     return n;
 }
 
-std::vector<Event> Recording::atStep(int which, Event::Kind kind) const {
-    std::vector<Event> found;
-    for (const Event& e : events) {
-        if (e.step == which && e.kind == kind) {
-            found.push_back(e);
-        }
-    }
-    return found;
-}
-
 void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
     Event e;
     e.kind = Event::Dot;
@@ -39,9 +29,6 @@ void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
     e.pen = pen_;
     e.colour = colour;
     log_.events.push_back(e);
-    if (afterDot) {
-        afterDot(log_.events.back());
-    }
 }
 
 void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {

@@ -52,8 +52,6 @@ public:
     int step = -1;
 
     std::vector<Event> of(Event::Kind kind) const;
-    // The drawing calls and messages of one sweep step, in order.
-    std::vector<Event> atStep(int step, Event::Kind kind) const;
     std::size_t count(Event::Kind kind) const;
 };
 
@@ -71,10 +69,6 @@ public:
     void dot(float x, float y, curves::PaletteIndex colour) override;
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
     void clear() override;
-
-    int penWidth() const { return pen_; }
-    // Runs after each dot is recorded.
-    std::function<void(const Event&)> afterDot;
 
 private:
     Recording& log_;
