@@ -151,7 +151,7 @@ void Flow::show(engine::Form& form) {
         form.show();
     }
     form.raise();
-    form.activateWindow();
+    requestActivation(form);
     // Awaited here, in a loop that holds the user's input back, rather than finished from the
     // events themselves: so the Click that shows a window has run that window's Activate by the
     // time it ends, and a key or click that came meanwhile acts after the Activate, on the window
@@ -168,6 +168,10 @@ void Flow::show(engine::Form& form) {
     }
     pending_ = nullptr;
     form.Form_Activate();
+}
+
+void Flow::requestActivation(engine::Form& form) {
+    form.activateWindow();
 }
 
 bool Flow::remapsToRaise() {

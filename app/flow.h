@@ -54,6 +54,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks the platform to make the form active: whether and when it does is the platform's (a
+    // Wayland compositor may refuse). Virtual so that a test can stand for a platform that
+    // withholds it, which the offscreen one never does.
+    virtual void requestActivation(engine::Form& form);
 
 private:
     template <typename F, typename... Values>

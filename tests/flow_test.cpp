@@ -52,6 +52,20 @@ private:
     QTimer timer_;
 };
 
+// A platform that, while refusing is set, leaves a form that was asked to become active as it is,
+// as a compositor may.
+class RefusingFlow : public test::TestFlow {
+public:
+    bool refusing = false;
+
+protected:
+    void requestActivation(engine::Form& form) override {
+        if (!refusing) {
+            test::TestFlow::requestActivation(form);
+        }
+    }
+};
+
 } // namespace
 
 class FlowTest : public QObject {
@@ -71,6 +85,7 @@ private slots:
     void userActivationOfAnotherFormRunsItsActivateOnce();
     void aClickOnAButtonOfAFormBehindActivatesEachFormOnce();
     void comingBackToTheActiveFormRunsNothing();
+    void anActivationWithheldLeavesTheProgramGoingOnAndActivatesWhenGranted();
     void aMinimisedFormComesBackInItsStateAndActivatesOnce();
     void form1IsTheStartWindow();
 
@@ -271,6 +286,54 @@ void FlowTest::aClickOnAButtonOfAFormBehindActivatesEachFormOnce() {
     settle();
     QCOMPARE(closer.texts.size(), 1);
     QCOMPARE(colour(), short(2));
+}
+
+// The platform grants the activation only well after the flow stops waiting for it: the click
+// that showed the plot ends first, without its Activate, input is handled meanwhile, and the
+// Activate runs once, when the plot does become active.
+void FlowTest::anActivationWithheldLeavesTheProgramGoingOnAndActivatesWhenGranted() {
+    auto refusingFlow = std::make_unique<RefusingFlow>();
+    RefusingFlow& flow = *refusingFlow;
+    flow_ = std::move(refusingFlow);
+    enterSegments();
+    windows::Form3& form3 = flow.form3();
+    windows::Form4& form4 = flow.form4();
+    flow.show(form4);
+    flow.show(form3);
+    QCOMPARE(colour(), short(1));
+
+    flow.refusing = true;
+    // Four times as long as the flow waits for an activation.
+    bool granted = false;
+    QTimer::singleShot(2000, &form4, [&form4, &granted] {
+        granted = true;
+        form4.activateWindow();
+    });
+    QTest::mouseClick(form3.Command2, Qt::LeftButton); // "AVANTI"
+    QVERIFY2(!granted, "the click waited for the activation");
+    QVERIFY(form3.isActiveWindow());
+    QCOMPARE(colour(), short(1));
+
+    // The user goes on meanwhile: the plot's "TRACCIA LE CURVE" draws its set.
+    QTest::mouseClick(form4.Command5, Qt::LeftButton);
+    QCOMPARE(colour(), short(2));
+    QVERIFY(!granted);
+
+    QTRY_VERIFY_WITH_TIMEOUT(form4.isActiveWindow(), 5000);
+    QCOMPARE(colour(), short(3));
+    settle();
+    QCOMPARE(colour(), short(3));
+    QCOMPARE(flow.lastActive(), &form4);
+
+    // From there on the flow goes as before: coming back to the entry window is the user's.
+    flow.refusing = false;
+    form3.Text1->setBackColor(Qt::red);
+    QTest::mouseClick(form4.Command1, Qt::LeftButton); // "RIPRENDI i dati"
+    QVERIFY(form3.isActiveWindow());
+    QCOMPARE(form3.Text1->backColor(), QColor(Qt::white));
+    QCOMPARE(flow.lastActive(), &form3);
+    settle();
+    QCOMPARE(colour(), short(3));
 }
 
 // What a return from another program looks like to the form: deactivated, then activated.
