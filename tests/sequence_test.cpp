@@ -53,9 +53,10 @@ template <typename F> int countWindows() {
     return n;
 }
 
-float plotHeightFor(double factor) {
-    return static_cast<float>(factor * static_cast<double>(600.0f));
-}
+// The plot's scale height for the factors the sequence reaches, worked out by hand: 600 times
+// 0.57 (the bar three steps up) and 0.51, each rounded to single precision.
+constexpr float kPlotHeightAt057 = 342.0f;
+constexpr float kPlotHeightAt051 = 306.0f;
 
 } // namespace
 
@@ -113,7 +114,7 @@ private slots:
             windows::Form4* const form4 = &flow.form4();
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             COMPARE_FLOAT_EXACT(form4->canvas().scaleWidth(), 600.0f);
-            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.57));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), kPlotHeightAt057);
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 1);
 
             // Back through "RIPRENDI i dati" and forward again: the same windows, the colour
@@ -125,7 +126,7 @@ private slots:
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             QCOMPARE(&flow.form4(), form4);
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 2);
-            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.57));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), kPlotHeightAt057);
 
             // "AVANTI" on Form1 a second time: the same Form2 in front, its Activate run again.
             bringToFront(form1);
@@ -142,7 +143,7 @@ private slots:
             QCOMPARE(flow.values().Incr, 0.51);
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             QTRY_COMPARE(QApplication::activeWindow(), form4);
-            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), plotHeightFor(0.51));
+            COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), kPlotHeightAt051);
             QCOMPARE(static_cast<int>(flow.values().Miocolor), 3);
 
             QCOMPARE(countWindows<windows::Form1>(), 1);
