@@ -3,15 +3,18 @@
 
     run_wayland.py --program build/morventa --compositor mutter --platform wayland
 
-The compositor runs as a window of a private Xvfb (mutter --nested, weston's X11 backend); the
-program runs in it natively (QT_QPA_PLATFORM=wayland) or through the compositor's XWayland
-(QT_QPA_PLATFORM=xcb). Mouse clicks and key presses go through xdotool into the compositor's
-window, so the compositor handles them as a user's; which window is active is read through
-AT-SPI, which window is in front and how many curve sets the plot shows from screenshots.
+The compositor runs as a window of a private Xvfb (mutter --nested, weston's and sway's X11
+backends); the program runs in it natively (QT_QPA_PLATFORM=wayland) or through the
+compositor's XWayland (QT_QPA_PLATFORM=xcb). Mouse clicks and key presses go through xdotool
+into the compositor's window, so the compositor handles them as a user's; which window is active
+is read through AT-SPI, which window is in front and how many curve sets the plot shows from
+screenshots (under sway, where it shows it, from sway itself).
 """
 
 import argparse
+import json
 import os
+import pwd
 import re
 import signal
 import subprocess
@@ -32,8 +35,23 @@ PALETTE = [(0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128
            (0, 255, 255), (255, 0, 0), (255, 0, 255), (255, 255, 0)]
 # Qt's own window decoration, drawn by the program under Wayland: border and title bar.
 DECORATION_LEFT, DECORATION_TOP = 3, 30
-# The key each compositor switches windows with.
-SWITCH_KEYS = {"mutter": "alt+Tab", "weston": "super+Tab"}
+# The keys each compositor switches to the window before and back with. sway switches by the
+# order of its tabs, where a window mapped anew comes last: the plot last, the entry window before.
+SWITCH_KEYS = {"mutter": ("alt+Tab", "alt+Tab"), "sway": ("alt+shift+Tab", "alt+Tab"),
+               "weston": ("super+Tab", "super+Tab")}
+# sway refuses to run as root: a test run as root runs it, the session bus, the program and the
+# reader of its accessibility tree as this user, created for the purpose.
+SWAY_USER = "morventa-e2e"
+# One window in front of the others, as on a stacking desktop, and alt+Tab to switch.
+SWAY_CONFIG = """output X11-1 resolution 1280x1024
+xwayland force
+workspace_layout tabbed
+bindsym Mod1+Shift+Tab focus left
+bindsym Mod1+Tab focus right
+focus_follows_mouse no
+mouse_warping none
+exec echo "$WAYLAND_DISPLAY $DISPLAY $SWAYSOCK" >"$XDG_RUNTIME_DIR/ready"
+"""
 
 
 def say(text):
@@ -57,9 +75,34 @@ class NestedSession(Session):
         self.compositor = compositor
         self.platform = platform
         self.xwayland = None
+        self.wayland_display = "wayland-0"
+
+    def _start_bus(self):
+        if self.compositor == "sway" and os.geteuid() == 0:
+            self.run_as = self._unprivileged()
+        super()._start_bus()
+
+    def _unprivileged(self):
+        """The command prefix that runs a program as SWAY_USER, with the runtime folder its."""
+        try:
+            user = pwd.getpwnam(SWAY_USER)
+        except KeyError:
+            # Another test may be creating it at the same moment.
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                            "/usr/sbin/nologin", SWAY_USER], capture_output=True)
+            user = pwd.getpwnam(SWAY_USER)
+        os.chmod(self.tmp, 0o711)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        os.chown(runtime, user.pw_uid, user.pw_gid)
+        self.env["HOME"] = runtime
+        return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
+                "--"]
 
     def _start_window_manager(self):
         log = open(os.path.join(self.tmp, "compositor.log"), "wb")
+        if self.compositor == "sway":
+            self._start_sway(log)
+            return
         if self.compositor == "mutter":
             env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024")
             argv = ["mutter", "--wayland", "--nested"]
@@ -84,9 +127,31 @@ class NestedSession(Session):
             # start from the strip of the screen below it.
             self.run(["xdotool", "mousemove", "5", "1015"])
 
+    def _start_sway(self, log):
+        config = os.path.join(self.tmp, "sway.conf")
+        with open(config, "w") as file:
+            file.write(SWAY_CONFIG)
+        os.chmod(config, 0o644)
+        env = dict(self.env, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+        self._spawn([*self.run_as, "sway", "--config", config], stdout=log, stderr=log, env=env)
+        ready = os.path.join(self.env["XDG_RUNTIME_DIR"], "ready")
+
+        def started():
+            check(self.processes[-1].poll() is None,
+                  "sway exited:\n" + self._read("compositor.log"))
+            try:
+                with open(ready) as file:
+                    names = file.read().split()
+            except OSError:
+                return None
+            return names if len(names) == 3 else None
+
+        self.wayland_display, self.xwayland, self.sway_socket = wait_for(started, 20,
+                                                                          "sway to start")
+
     def _start_program(self):
         env = dict(self.env, LC_ALL=self.locale, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   WAYLAND_DISPLAY="wayland-0")
+                   WAYLAND_DISPLAY=self.wayland_display)
         if self.platform == "wayland":
             env["QT_QPA_PLATFORM"] = "wayland"
             del env["DISPLAY"]
@@ -95,7 +160,7 @@ class NestedSession(Session):
             env["QT_QPA_PLATFORM"] = "xcb"
         self.app_log = os.path.join(self.tmp, "program.log")
         log = open(self.app_log, "wb")
-        self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
+        self.app = self._spawn([*self.run_as, self.program], stdout=log, stderr=log, env=env)
 
 
     def xwayland_env(self):
@@ -107,6 +172,24 @@ class NestedSession(Session):
         if keys:
             env["XAUTHORITY"] = os.path.join(runtime, keys[0])
         return env
+
+    def sway_client_area(self, title=None):
+        """Left and top of the client area of the window sway shows, named title (or of the
+        tiled window it shows)."""
+        tree = json.loads(self.run(["swaymsg", "--socket", self.sway_socket, "--raw", "--type",
+                                    "get_tree"]))
+        shown = []
+
+        def walk(node):
+            if (node.get("name") == title or title is None and node["type"] == "con") and \
+                    node.get("visible") and not node.get("nodes"):
+                shown.append((node["rect"]["x"] + node["window_rect"]["x"],
+                              node["rect"]["y"] + node["window_rect"]["y"]))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(tree)
+        return shown[0] if len(shown) == 1 else None
 
     def x_client_area(self, title):
         """Left and top of an X client's area on the compositor's XWayland screen."""
@@ -154,6 +237,9 @@ class Program:
         """The screen position of the client area of the window in front, named title."""
         if self.s.platform == "xcb" and self.s.compositor == "mutter":
             return self.s.x_client_area(title)
+        if self.s.compositor == "sway":
+            return wait_for(lambda: self.s.sway_client_area(title), 5,
+                            f"sway to show {title!r}", interval=0.2)
         # Under Wayland the program does not know where its windows are, and weston does not
         # tell X clients where it shows them: find the window on the screen, the first long run
         # of the window colour from the top (its shade differs from one compositor to the
@@ -194,7 +280,11 @@ class Program:
 
     def colours_on_plot(self):
         """How many pixels of each palette colour the plot window in front shows."""
-        left, top = self.origin("Form4")
+        if self.s.compositor == "sway":
+            # Whichever window is in front: each fills the same place.
+            left, top = wait_for(self.s.sway_client_area, 5, "sway to show a window")
+        else:
+            left, top = self.origin("Form4")
         width, height = 1280 - left, 1024 - top
         shot = self.s.screenshot()
         counts = [0] * len(PALETTE)
@@ -300,12 +390,13 @@ def play(p, compositor):
     p.expect_sets(3, what="the plot shown again by a click")
     say("AVANTI by a click: the plot in front and active, one more set")
 
-    s.key(SWITCH_KEYS[compositor])
+    away, back = SWITCH_KEYS[compositor]
+    s.key(away)
     p.wait_active(FORM3_TITLE)
-    s.key(SWITCH_KEYS[compositor])
+    s.key(back)
     p.expect_front("Form4")
     p.expect_sets(4, what="the plot after the user switched to it")
-    say(f"{SWITCH_KEYS[compositor]} away and back: one more set, the user's own activation")
+    say(f"{away} away and {back} back: one more set, the user's own activation")
 
     p.click("Form4", layout.FORM4, "Text1")
     s.key("ctrl+a", "BackSpace", "x")

@@ -106,6 +106,9 @@ class Session:
         self.env = None
         self.app = None
         self.app_log = None
+        # What the session bus and the reader of the accessibility tree are run through: the
+        # program's own user, where it is not the test's.
+        self.run_as = []
 
     # -- lifetime -------------------------------------------------------------------------------
 
@@ -181,7 +184,7 @@ class Session:
 
     def _start_bus(self):
         process = self._spawn(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            [*self.run_as, "dbus-daemon", "--session", "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         address = process.stdout.readline().decode().strip()
         check(address, "dbus-daemon printed no address")
@@ -368,8 +371,8 @@ class Session:
 
     def accessible_tree(self):
         """Every accessible object of the program, through AT-SPI: a list of dicts."""
-        out = subprocess.run([sys.executable, os.path.join(HERE, "atspi_dump.py")], env=self.env,
-                             capture_output=True, timeout=20)
+        out = subprocess.run([*self.run_as, sys.executable, os.path.join(HERE, "atspi_dump.py")],
+                             env=self.env, capture_output=True, timeout=20)
         if out.returncode != 0:
             raise Failure("reading AT-SPI failed: " + out.stderr.decode(errors="replace"))
         return json.loads(out.stdout)
