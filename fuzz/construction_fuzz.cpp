@@ -141,11 +141,15 @@ void fuzzCurveSet(FuzzedDataProvider& data) {
             fuzz::require(std::isfinite(p.x) && std::isfinite(p.y), "a played point not finite");
         }
     }
-    std::size_t curveDots = 0; // the second-level ones, in the foreground colour
-    for (const Event& e : plot.log.events) {
-        curveDots += e.kind == Event::Dot && e.colour == curves::kForeground ? 1 : 0;
+    // The curve's dots are told apart from the set's by the foreground colour, unless the set
+    // itself is drawn in it (a colour counter of -1 raised to 0).
+    if (static_cast<curves::PaletteIndex>(before + 1) != curves::kForeground) {
+        std::size_t curveDots = 0;
+        for (const Event& e : plot.log.events) {
+            curveDots += e.kind == Event::Dot && e.colour == curves::kForeground ? 1 : 0;
+        }
+        fuzz::require(drawn == curveDots, "played steps differ from the curve dots drawn");
     }
-    fuzz::require(drawn == curveDots, "played steps differ from the curve dots drawn");
     fuzz::require(reported == messages.size(), "played steps differ from the steps reported");
 }
 
