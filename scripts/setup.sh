@@ -19,7 +19,8 @@ run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n font
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
     python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils librsvg2-bin
-    texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter sway weston xwayland qt6-wayland)
+    texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter sway weston kwin-wayland
+    xwayland qt6-wayland)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

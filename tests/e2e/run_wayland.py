@@ -3,12 +3,12 @@
 
     run_wayland.py --program build/morventa --compositor mutter --platform wayland
 
-The compositor runs as a window of a private Xvfb (mutter --nested, weston's and sway's X11
-backends); the program runs in it natively (QT_QPA_PLATFORM=wayland) or through the
-compositor's XWayland (QT_QPA_PLATFORM=xcb). Mouse clicks and key presses go through xdotool
-into the compositor's window, so the compositor handles them as a user's; which window is active
-is read through AT-SPI, which window is in front and how many curve sets the plot shows from
-screenshots (under sway, where it shows it, from sway itself).
+The compositor runs as a window of a private Xvfb (mutter --nested, kwin_wayland --x11-display,
+weston's and sway's X11 backends); the program runs in it natively (QT_QPA_PLATFORM=wayland) or
+through the compositor's XWayland (QT_QPA_PLATFORM=xcb). Mouse clicks and key presses go through
+xdotool into the compositor's window, so the compositor handles them as a user's; which window
+is active is read through AT-SPI, which window is in front and how many curve sets the plot
+shows from screenshots (under sway, where it shows it, from sway itself).
 """
 
 import argparse
@@ -16,6 +16,7 @@ import json
 import os
 import pwd
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -37,8 +38,8 @@ PALETTE = [(0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128
 DECORATION_LEFT, DECORATION_TOP = 3, 30
 # The keys each compositor switches to the window before and back with. sway switches by the
 # order of its tabs, where a window mapped anew comes last: the plot last, the entry window before.
-SWITCH_KEYS = {"mutter": ("alt+Tab", "alt+Tab"), "sway": ("alt+shift+Tab", "alt+Tab"),
-               "weston": ("super+Tab", "super+Tab")}
+SWITCH_KEYS = {"kwin": ("alt+Tab", "alt+Tab"), "mutter": ("alt+Tab", "alt+Tab"),
+               "sway": ("alt+shift+Tab", "alt+Tab"), "weston": ("super+Tab", "super+Tab")}
 # sway refuses to run as root: a test run as root runs it, the session bus, the program and the
 # reader of its accessibility tree as this user, created for the purpose.
 SWAY_USER = "morventa-e2e"
@@ -103,6 +104,9 @@ class NestedSession(Session):
         if self.compositor == "sway":
             self._start_sway(log)
             return
+        if self.compositor == "kwin":
+            self._start_kwin(log)
+            return
         if self.compositor == "mutter":
             env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024")
             argv = ["mutter", "--wayland", "--nested"]
@@ -126,6 +130,34 @@ class NestedSession(Session):
             # weston's X11 backend follows the pointer only once it has entered its window:
             # start from the strip of the screen below it.
             self.run(["xdotool", "mousemove", "5", "1015"])
+
+    def _start_kwin(self, log):
+        # kwin_wayland carries the file capability cap_sys_resource (for real-time scheduling),
+        # which a container's bounding set may lack, and then the file cannot be run at all: a
+        # copy carries none.
+        binary = os.path.join(self.tmp, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        ready = os.path.join(self.tmp, "ready")
+        # Started once kwin and its XWayland are up, with their displays in its environment.
+        report = os.path.join(self.tmp, "report")
+        with open(report, "w") as file:
+            file.write(f'#!/bin/sh\necho "$WAYLAND_DISPLAY $DISPLAY" >{ready}\n')
+        os.chmod(report, 0o755)
+        self._spawn([binary, "--x11-display", self.env["DISPLAY"], "--socket", "wayland-0",
+                     "--xwayland", "--width", "1280", "--height", "1024", "--no-lockscreen",
+                     report], stdout=log, stderr=log, env=self.env)
+
+        def started():
+            check(self.processes[-1].poll() is None,
+                  "kwin exited:\n" + self._read("compositor.log"))
+            try:
+                with open(ready) as file:
+                    names = file.read().split()
+            except OSError:
+                return None
+            return names if len(names) == 2 else None
+
+        self.wayland_display, self.xwayland = wait_for(started, 20, "kwin to start")
 
     def _start_sway(self, log):
         config = os.path.join(self.tmp, "sway.conf")
@@ -244,11 +276,14 @@ class Program:
         # tell X clients where it shows them: find the window on the screen, the first long run
         # of the window colour from the top (its shade differs from one compositor to the
         # other), below Qt's own decoration if it draws one.
-        margin_left, margin_top = (0, 0) if self.s.platform == "xcb" else (DECORATION_LEFT,
-                                                                           DECORATION_TOP)
+        client_side = self.s.platform == "wayland" and self.s.compositor != "kwin"
+        margin_left, margin_top = (DECORATION_LEFT, DECORATION_TOP) if client_side else (0, 0)
         # The window in front is the one as wide as the named one's client area: until the
         # compositor shows it, the screen may still show the one before.
         width = [node for node in self.frames() if node["name"] == title][0]["extents"][2]
+        if self.s.compositor == "kwin" and width == 1280:
+            # Maximised, and without a title bar: kwin here has no decoration to draw.
+            return 0, 0
 
         def find():
             shot = self.s.screenshot()
