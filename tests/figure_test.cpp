@@ -186,10 +186,16 @@ bool run(const QString& program, const QStringList& arguments, const QString& fo
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // A tool that asks something (pdflatex at an error it cannot go past) reads the end of its
+    // input and stops, instead of waiting on a pipe no one writes to.
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForFinished(120000)) {
-        output = program + QStringLiteral(" did not finish");
         process.kill();
+        process.waitForFinished();
+        // What it wrote so far says where it stood.
+        output = program + QStringLiteral(" did not finish: ") +
+                 QString::fromLocal8Bit(process.readAll().right(3000));
         return false;
     }
     output = QString::fromLocal8Bit(process.readAll());
@@ -524,33 +530,42 @@ private slots:
     // left behind, an existing one untouched.
     void unwritableFiles_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a path that is a folder") << QStringLiteral("folder");
-        QTest::newRow("a path under a regular file") << QStringLiteral("under file");
-        QTest::newRow("a folder without write permission") << QStringLiteral("read-only");
-        QTest::newRow("a full disk (file size limit)") << QStringLiteral("full");
-        QTest::newRow("a full disk, existing file") << QStringLiteral("full, existing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a path that is a folder") << QStringLiteral("folder") << "figura.pdf";
+        QTest::newRow("a path under a regular file")
+            << QStringLiteral("under file") << "figura.pdf";
+        QTest::newRow("a folder without write permission")
+            << QStringLiteral("read-only") << "figura.pdf";
+        QTest::newRow("a full disk (file size limit)") << QStringLiteral("full") << "figura.pdf";
+        QTest::newRow("a full disk, existing file")
+            << QStringLiteral("full, existing") << "figura.pdf";
+        // Each format's writer meets the full disk its own way.
+        QTest::newRow("a full disk, SVG") << QStringLiteral("full, existing") << "figura.svg";
+        QTest::newRow("a full disk, PNG") << QStringLiteral("full, existing") << "figura.png";
+        QTest::newRow("a full disk, TikZ") << QStringLiteral("full, existing") << "figura.tex";
     }
 
     void unwritableFiles() {
         QFETCH(QString, kind);
+        QFETCH(QString, name);
         QTemporaryDir work(folder_.filePath(QStringLiteral("errors-XXXXXX")));
-        QString path = work.filePath(QStringLiteral("figura.pdf"));
+        QString path = work.filePath(name);
         const QByteArray old = "the teacher's earlier figure\n";
         std::function<void()> drop = [] {};
         std::function<void()> undo = [] {};
         QTemporaryDir open(QDir::tempPath() + QStringLiteral("/morventa-figure-XXXXXX"));
         if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir(work.path()).mkdir(QStringLiteral("figura.pdf")));
+            QVERIFY(QDir(work.path()).mkdir(name));
         } else if (kind == QLatin1String("under file")) {
             QVERIFY(writeText(work.filePath(QStringLiteral("file")), old));
-            path = work.filePath(QStringLiteral("file/figura.pdf"));
+            path = work.filePath(QStringLiteral("file/") + name);
         } else if (kind == QLatin1String("read-only")) {
 #if defined(__linux__)
             // Under a folder anyone may enter, so the save can run as nobody when the tests run
             // as root, whom permissions do not stop.
             const QString locked = open.filePath(QStringLiteral("locked"));
             QVERIFY(QDir(open.path()).mkdir(QStringLiteral("locked")));
-            path = locked + QStringLiteral("/figura.pdf");
+            path = locked + QLatin1Char('/') + name;
             QVERIFY(writeText(path, old));
             const QFileDevice::Permissions readable =
                 QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -589,7 +604,8 @@ private slots:
         drawSets(8);
         messages_->texts.clear();
         drop();
-        const bool saved = form4().figureMenu().saveAs(path, engine::FigureFormat::Pdf);
+        // The name's extension gives the format; the filter shown is another.
+        const bool saved = form4().figureMenu().saveAs(path, engine::FigureFormat::Png);
         undo();
         QVERIFY2(!saved, qPrintable(QString::number(QFileInfo(path).size())));
         QCOMPARE(messages_->texts.size(), 1);
