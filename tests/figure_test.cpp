@@ -180,7 +180,9 @@ Comparison compareWithPng(const QImage& png, const QImage& rendered) {
     return result;
 }
 
-// Runs a tool to the end; its output when it fails.
+// Runs a tool to the end; its output when it fails. pdflatex takes some ten seconds of processor
+// time on the figure of 56 sets, so a busy machine makes that minutes: only a tool that hangs
+// is stopped.
 bool run(const QString& program, const QStringList& arguments, const QString& folder,
          QString& output) {
     QProcess process;
@@ -190,7 +192,7 @@ bool run(const QString& program, const QStringList& arguments, const QString& fo
     // input and stops, instead of waiting on a pipe no one writes to.
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(600000)) {
         process.kill();
         process.waitForFinished();
         // What it wrote so far says where it stood.
