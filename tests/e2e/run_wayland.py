@@ -96,6 +96,13 @@ class NestedSession(Session):
         runtime = self.env["XDG_RUNTIME_DIR"]
         os.chown(runtime, user.pw_uid, user.pw_gid)
         self.env["HOME"] = runtime
+        # The checkout may lie where only root gets in (under /root): the user runs copies.
+        staged = os.path.join(self.tmp, "bin")
+        os.mkdir(staged)
+        self.program = shutil.copy(self.program, staged)
+        self.atspi_dump = shutil.copy(self.atspi_dump, staged)
+        for path, mode in ((staged, 0o755), (self.program, 0o755), (self.atspi_dump, 0o644)):
+            os.chmod(path, mode)
         return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
                 "--"]
 

@@ -109,6 +109,7 @@ class Session:
         # What the session bus and the reader of the accessibility tree are run through: the
         # program's own user, where it is not the test's.
         self.run_as = []
+        self.atspi_dump = os.path.join(HERE, "atspi_dump.py")
 
     # -- lifetime -------------------------------------------------------------------------------
 
@@ -371,7 +372,7 @@ class Session:
 
     def accessible_tree(self):
         """Every accessible object of the program, through AT-SPI: a list of dicts."""
-        out = subprocess.run([*self.run_as, sys.executable, os.path.join(HERE, "atspi_dump.py")],
+        out = subprocess.run([*self.run_as, sys.executable, self.atspi_dump],
                              env=self.env, capture_output=True, timeout=20)
         if out.returncode != 0:
             raise Failure("reading AT-SPI failed: " + out.stderr.decode(errors="replace"))
