@@ -198,8 +198,6 @@ void FigureMenu::saveFigure() {
 
 bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
     const FigureFile file = figureFile(typed, filter);
-    folder_ = QFileInfo(file.path).absolutePath();
-    format_ = file.format;
     QString reason;
     {
         const BusyCursor busy(canvas_.figure());
@@ -209,6 +207,10 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
         MsgBox(QStringLiteral("Impossibile salvare la figura: ") + reason);
         return false;
     }
+    // Only a folder that took a file is offered again: the dialog itself can stall on some
+    // that cannot (reading a device node under /proc, say).
+    folder_ = QFileInfo(file.path).absolutePath();
+    format_ = file.format;
     return true;
 }
 

@@ -605,6 +605,8 @@ private slots:
 
         drawSets(8);
         messages_->texts.clear();
+        const QString folderBefore = form4().figureMenu().lastFolder();
+        const engine::FigureFormat formatBefore = form4().figureMenu().lastFormat();
         drop();
         // The name's extension gives the format; the filter shown is another.
         const bool saved = form4().figureMenu().saveAs(path, engine::FigureFormat::Png);
@@ -617,6 +619,9 @@ private slots:
                  qPrintable(messages_->texts.first()));
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), before);
         QCOMPARE(contents(path), oldContents);
+        // A failed save is not remembered for the next dialog.
+        QCOMPARE(form4().figureMenu().lastFolder(), folderBefore);
+        QCOMPARE(form4().figureMenu().lastFormat(), formatBefore);
         QCOMPARE(!oldContents.isEmpty(),
                  kind == QLatin1String("read-only") || kind.endsWith(QLatin1String("existing")));
     }
