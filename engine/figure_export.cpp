@@ -599,8 +599,16 @@ bool FigureExport::writeTikz(QIODevice& device) const {
 
 bool FigureExport::write(QIODevice& device, FigureFormat format) const {
     switch (format) {
-    case FigureFormat::Png:
-        return pixels_.save(&device, "PNG");
+    case FigureFormat::Png: {
+        // Encoded in memory first: Qt's PNG writer loses its row table when its device fails
+        // midway, so the file's own failure comes from the plain write below instead.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly) || !pixels_.save(&buffer, "PNG")) {
+            return false;
+        }
+        return device.write(encoded) == encoded.size();
+    }
     case FigureFormat::Svg: {
         QSvgGenerator generator;
         generator.setOutputDevice(&device);
