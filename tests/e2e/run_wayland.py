@@ -12,6 +12,7 @@ shows from screenshots (under sway, where it shows it, from sway itself).
 """
 
 import argparse
+import fcntl
 import json
 import os
 import pwd
@@ -20,6 +21,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -85,13 +87,19 @@ class NestedSession(Session):
 
     def _unprivileged(self):
         """The command prefix that runs a program as SWAY_USER, with the runtime folder its."""
-        try:
-            user = pwd.getpwnam(SWAY_USER)
-        except KeyError:
-            # Another test may be creating it at the same moment.
-            subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
-                            "/usr/sbin/nologin", SWAY_USER], capture_output=True)
-            user = pwd.getpwnam(SWAY_USER)
+        # Under a lock: the two sway tests run side by side, and while one's useradd is midway
+        # the other finds the user already there (its own useradd says so) before that useradd
+        # has finished, and its session bus then fails to start.
+        with open(os.path.join(tempfile.gettempdir(), SWAY_USER + ".lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            try:
+                user = pwd.getpwnam(SWAY_USER)
+            except KeyError:
+                made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                                       "/usr/sbin/nologin", SWAY_USER], capture_output=True)
+                check(made.returncode == 0,
+                      "useradd " + SWAY_USER + " failed:\n" + made.stderr.decode(errors="replace"))
+                user = pwd.getpwnam(SWAY_USER)
         os.chmod(self.tmp, 0o711)
         runtime = self.env["XDG_RUNTIME_DIR"]
         os.chown(runtime, user.pw_uid, user.pw_gid)
