@@ -96,6 +96,48 @@ StepPoints constructStep(const PlotMembers& m, int step) {
     return p;
 }
 
+void drawStep(PlotMembers& m, PlotHost& host, Canvas& canvas, const StepPoints& p, int& K) {
+    const double CX = static_cast<double>(m.CX);
+    const double CY = static_cast<double>(m.CY);
+    if (m.V1e != 0.0) {
+        m.A2 = p.A2;
+    }
+    m.X1 = p.onOA.x;
+    m.Y1 = p.onOA.y;
+
+    if (p.onOAInside) {
+        canvas.setPenWidth(3);
+        canvas.dot(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), host.Miocolor());
+
+        m.X2 = p.onAB.x;
+        m.Y2 = p.onAB.y;
+        if (p.onABInside) {
+            canvas.dot(toCanvas(CX + m.X2), toCanvas(CY - m.Y2), host.Miocolor());
+            if (host.chordsWanted()) {
+                if (K == 4) {
+                    K = 0;
+                    canvas.setPenWidth(1);
+                    canvas.line(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), toCanvas(CX + m.X2),
+                                toCanvas(CY - m.Y2),
+                                static_cast<PaletteIndex>(host.Miocolor() + 1));
+                } else {
+                    ++K;
+                }
+            }
+            m.XE = p.second.x;
+            m.YE = p.second.y;
+            if (p.secondTest == FieldTest::OutsideX) {
+                host.message("fuori campo XE");
+            } else if (p.secondTest == FieldTest::OutsideY) {
+                host.message("fuori campo YE");
+            } else {
+                canvas.setPenWidth(3);
+                canvas.dot(toCanvas(CX + m.XE), toCanvas(CY - m.YE), kForeground);
+            }
+        }
+    }
+}
+
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
     const SegmentValue a = host.VALa();
     const SegmentValue b = host.VALb();
@@ -111,8 +153,6 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
 
     // Starting at 0 behaves as the empty counter does: unequal to 4, and 1 once raised.
     int K = 0;
-    const double CX = static_cast<double>(m.CX);
-    const double CY = static_cast<double>(m.CY);
 
     // theta = 0, 0.5, ..., 90 counted on an integer so the steps are exact.
     for (int step = 0; step <= 180; ++step) {
@@ -121,44 +161,7 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
         m.PX = host.LeggiText3();
         m.PY = host.LeggiText4();
 
-        const StepPoints p = constructStep(m, step);
-        if (m.V1e != 0.0) {
-            m.A2 = p.A2;
-        }
-        m.X1 = p.onOA.x;
-        m.Y1 = p.onOA.y;
-
-        if (p.onOAInside) {
-            canvas.setPenWidth(3);
-            canvas.dot(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), host.Miocolor());
-
-            m.X2 = p.onAB.x;
-            m.Y2 = p.onAB.y;
-            if (p.onABInside) {
-                canvas.dot(toCanvas(CX + m.X2), toCanvas(CY - m.Y2), host.Miocolor());
-                if (host.chordsWanted()) {
-                    if (K == 4) {
-                        K = 0;
-                        canvas.setPenWidth(1);
-                        canvas.line(toCanvas(CX + m.X1), toCanvas(CY - m.Y1), toCanvas(CX + m.X2),
-                                    toCanvas(CY - m.Y2),
-                                    static_cast<PaletteIndex>(host.Miocolor() + 1));
-                    } else {
-                        ++K;
-                    }
-                }
-                m.XE = p.second.x;
-                m.YE = p.second.y;
-                if (p.secondTest == FieldTest::OutsideX) {
-                    host.message("fuori campo XE");
-                } else if (p.secondTest == FieldTest::OutsideY) {
-                    host.message("fuori campo YE");
-                } else {
-                    canvas.setPenWidth(3);
-                    canvas.dot(toCanvas(CX + m.XE), toCanvas(CY - m.YE), kForeground);
-                }
-            }
-        }
+        drawStep(m, host, canvas, constructStep(m, step), K);
 
         if (host.Miocolor() == 14) {
             host.setMiocolor(1);

@@ -104,6 +104,12 @@ void takeSegments(PlotMembers& m, double VALa, double VALb, double VALc, double 
 // CALCOLA draws from exactly these values.
 StepPoints constructStep(const PlotMembers& m, int step);
 
+// Draws one step as CALCOLA does, from the points constructStep gave for it: the first-level
+// dots, the chord every fifth time (K counts the steps between chords) when chords are wanted,
+// and the second-level dot, or the message that names the field test it failed. Keeps X1 ... YE
+// and A2 in the members as the step leaves them.
+void drawStep(PlotMembers& m, PlotHost& host, Canvas& canvas, const StepPoints& p, int& K);
+
 // Draws one curve set: both first-level paths, every fifth chord on request and the
 // second-level curve.
 void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -710,6 +711,131 @@ TEST(Step, ReportsTheSegmentEndsAsSwungAtTheStep) {
     EXPECT_EQ(swung.start.y, still.start.y);
     EXPECT_NEAR(swung.onOA.x, sweep(90) * turned.x, kTolerance);
 }
+
+// What a step draws from its points, and the messages a second-level point outside the field
+// gives. A run of CALCOLA never reaches those (above), so the step is given its points by hand:
+// OA's point (10, 20), AB's point (30, -40) and the second-level point (25, 5) in a field of
+// 310 x 153, that is the canvas points (320, 133), (340, 193) and (335, 148); the set's colour 5,
+// its chords 6.
+struct DrawnEvent {
+    Event::Kind kind;
+    float x1;
+    float y1;
+    int pen;
+    PaletteIndex colour;
+    const char* text = "";
+};
+
+struct DrawStepCase {
+    const char* name;
+    bool onOAInside;
+    bool onABInside;
+    curves::FieldTest second;
+    bool chords;
+    int kBefore;
+    int kAfter;
+    // In order: the dots of OA's and AB's points, the chord, the second-level dot (E) or the
+    // message naming the coordinate out of the field (XE, YE).
+    const char* drawn;
+};
+
+std::vector<DrawnEvent> drawnEvents(const std::string& names) {
+    const std::pair<std::string, DrawnEvent> known[] = {
+        {"OA", {Event::Dot, 320.0f, 133.0f, 3, 5}},
+        {"AB", {Event::Dot, 340.0f, 193.0f, 3, 5}},
+        {"chord", {Event::Line, 320.0f, 133.0f, 1, 6}},
+        {"E", {Event::Dot, 335.0f, 148.0f, 3, curves::kForeground}},
+        {"XE", {Event::Message, 0.0f, 0.0f, 0, -1, "fuori campo XE"}},
+        {"YE", {Event::Message, 0.0f, 0.0f, 0, -1, "fuori campo YE"}},
+    };
+    std::vector<DrawnEvent> events;
+    std::istringstream words(names);
+    for (std::string word; words >> word;) {
+        bool found = false;
+        for (const auto& [name, event] : known) {
+            if (name == word) {
+                events.push_back(event);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "no event named " << word;
+    }
+    return events;
+}
+
+class DrawStep : public testing::TestWithParam<DrawStepCase> {};
+
+TEST_P(DrawStep, DrawsOrReportsWhatTheFieldTestsLet) {
+    const DrawStepCase& c = GetParam();
+    Plot run;
+    run.host.colour = 5;
+    run.host.chords = c.chords;
+    curves::StepPoints p;
+    p.A2 = 7.0;
+    p.onOA = {10.0, 20.0};
+    p.onAB = {30.0, -40.0};
+    p.second = {25.0, 5.0};
+    p.onOAInside = c.onOAInside;
+    p.onABInside = c.onABInside;
+    p.secondTest = c.second;
+    run.m.V1e = 1.0;
+    int K = c.kBefore;
+    curves::drawStep(run.m, run.host, run.canvas, p, K);
+
+    EXPECT_EQ(K, c.kAfter);
+    const std::vector<DrawnEvent> drawn = drawnEvents(c.drawn);
+    ASSERT_EQ(run.log.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        const Event& e = run.log[i];
+        const DrawnEvent& want = drawn[i];
+        EXPECT_EQ(e.kind, want.kind);
+        EXPECT_EQ(e.text, want.text);
+        if (want.kind == Event::Message) {
+            continue;
+        }
+        EXPECT_EQ(e.x1, want.x1);
+        EXPECT_EQ(e.y1, want.y1);
+        EXPECT_EQ(e.pen, want.pen);
+        EXPECT_EQ(e.colour, want.colour);
+        if (want.kind == Event::Line) {
+            EXPECT_EQ(e.x2, 340.0f);
+            EXPECT_EQ(e.y2, 193.0f);
+        }
+    }
+    // The members hold the step's points as far as it got, the reported point included.
+    EXPECT_EQ(run.m.A2, 7.0);
+    EXPECT_EQ(run.m.X1, 10.0);
+    EXPECT_EQ(run.m.Y1, 20.0);
+    if (c.onOAInside) {
+        EXPECT_EQ(run.m.X2, 30.0);
+        EXPECT_EQ(run.m.Y2, -40.0);
+    }
+    if (c.onOAInside && c.onABInside) {
+        EXPECT_EQ(run.m.XE, 25.0);
+        EXPECT_EQ(run.m.YE, 5.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Step, DrawStep,
+    testing::Values(DrawStepCase{"Inside", true, true, curves::FieldTest::Inside, false, 0, 0,
+                                 "OA AB E"},
+                    DrawStepCase{"Outside_in_x_reports_XE", true, true, curves::FieldTest::OutsideX,
+                                 false, 0, 0, "OA AB XE"},
+                    DrawStepCase{"Outside_in_y_reports_YE", true, true, curves::FieldTest::OutsideY,
+                                 false, 0, 0, "OA AB YE"},
+                    DrawStepCase{"Chord_due_is_drawn_before_the_message", true, true,
+                                 curves::FieldTest::OutsideX, true, 4, 0, "OA AB chord XE"},
+                    DrawStepCase{"Chord_not_due_counts_the_step", true, true,
+                                 curves::FieldTest::OutsideY, true, 2, 3, "OA AB YE"},
+                    DrawStepCase{"Chord_due_with_the_second_point_inside", true, true,
+                                 curves::FieldTest::Inside, true, 4, 0, "OA AB chord E"},
+                    DrawStepCase{"AB_point_outside_ends_the_step_silently", true, false,
+                                 curves::FieldTest::OutsideX, true, 4, 4, "OA"},
+                    DrawStepCase{"OA_point_outside_draws_nothing", false, true,
+                                 curves::FieldTest::OutsideY, true, 4, 4, ""}),
+    RowName());
 
 // --- Colours --------------------------------------------------------------------------------
 
