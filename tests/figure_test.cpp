@@ -28,6 +28,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -858,6 +859,14 @@ private slots:
         QCOMPARE(QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                      .entryList(QDir::Files),
                  filesBefore);
+        // Nor did the dialogs keep anything for the next run in the user's settings.
+        QStringList settings;
+        QDirIterator kept(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::Files,
+                          QDirIterator::Subdirectories);
+        while (kept.hasNext()) {
+            settings << kept.next();
+        }
+        QCOMPARE(settings, QStringList());
         QVERIFY(messages_->texts.isEmpty());
     }
 };

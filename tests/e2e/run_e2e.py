@@ -888,6 +888,13 @@ def scenario_figure(m, locale_name):
 
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
+    # Qt's dialogs keep nothing for the next run in the user's settings (the session's own
+    # configuration folder, empty when the program started).
+    config = m.s.env["XDG_CONFIG_HOME"]
+    kept = sorted(os.path.relpath(os.path.join(where, name), config)
+                  for where, _, names in os.walk(config) for name in names)
+    check(not kept, f"the program left settings behind: {kept}")
+    say("nothing was kept in the settings for the next run")
 
 
 SCENARIOS = {
