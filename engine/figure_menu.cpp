@@ -167,6 +167,12 @@ void FigureMenu::saveFigure() {
     QFileDialog dialog(&window_, QStringLiteral("Salva figura"), folder_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Qt's own dialog, in Italian like the windows: a desktop's platform theme (GTK's under
+    // GNOME) would put its toolkit's dialog here instead, in the system's language, keeping its
+    // own settings and recent files.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     dialog.setNameFilters(figureFilters());
     dialog.selectNameFilter(QString::fromUtf8(named(format_).filter));
     dialog.setDefaultSuffix(QString::fromLatin1(named(format_).extension));

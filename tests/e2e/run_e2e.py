@@ -897,6 +897,42 @@ def scenario_figure(m, locale_name):
     say("nothing was kept in the settings for the next run")
 
 
+def scenario_figure_desktop_theme(m, locale_name):
+    """Under a desktop whose Qt platform theme offers its own file dialog, the figure is still
+    saved through Qt's dialog, in Italian although the system speaks English."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
+    # Else the scenario would pass on a machine without the theme (scripts/setup.sh installs it).
+    with open(f"/proc/{m.s.app.pid}/maps") as maps:
+        check("libqgtk3.so" in maps.read(), "the program runs without Qt's GTK platform theme")
+    m.s.key("ctrl+s")
+    m.s.wait_active("Salva figura")
+
+    def dialog_words():
+        return {word for n in m.s.accessible_tree() if n["window"] == "Salva figura"
+                for word in (n["name"], n["text"]) if word}
+
+    words = wait_for(lambda: dialog_words() or None, 5, "the save dialog's accessible objects")
+    check({"Nome del file:", "File di tipo:"} <= words,
+          f"the save dialog is not Qt's own in Italian; it shows {sorted(words)}")
+    saved = os.path.join(m.s.tmp, "tema.png")
+    m.s.key("ctrl+a")
+    m.s.type(saved)
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    wait_for(lambda: os.path.exists(saved), 5, "the PNG to be written")
+    say("with the GTK platform theme the save dialog is Qt's own, in Italian")
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    config = m.s.env["XDG_CONFIG_HOME"]
+    kept = sorted(os.path.relpath(os.path.join(where, name), config)
+                  for where, _, names in os.walk(config) for name in names)
+    check(not kept, f"the program left settings behind: {kept}")
+    say("nothing was kept in the settings for the next run")
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -906,6 +942,12 @@ SCENARIOS = {
     "construction": (scenario_construction, "it_IT.UTF-8"),
     "minimised": (scenario_minimised, "it_IT.UTF-8"),
     "figure": (scenario_figure, "it_IT.UTF-8"),
+    "figure_desktop_theme": (scenario_figure_desktop_theme, "en_US.UTF-8"),
+}
+
+# What a scenario's program runs with beyond the session's own environment.
+PROGRAM_ENV = {
+    "figure_desktop_theme": {"XDG_CURRENT_DESKTOP": "GNOME", "QT_QPA_PLATFORMTHEME": "gtk3"},
 }
 
 
@@ -940,6 +982,7 @@ def main():
     signal.alarm(args.timeout)
     started = time.monotonic()
     session = Session(args.program, locale_name, args.artifacts, args.scenario)
+    session.program_env = PROGRAM_ENV.get(args.scenario, {})
     try:
         with session:
             function(Morventa(session), locale_name)

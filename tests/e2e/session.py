@@ -110,6 +110,8 @@ class Session:
         # program's own user, where it is not the test's.
         self.run_as = []
         self.atspi_dump = os.path.join(HERE, "atspi_dump.py")
+        # Added to the program's environment only.
+        self.program_env = {}
 
     # -- lifetime -------------------------------------------------------------------------------
 
@@ -200,7 +202,7 @@ class Session:
 
     def _start_program(self):
         env = dict(self.env, LC_ALL=self.locale, QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **self.program_env)
         self.app_log = os.path.join(self.tmp, "program.log")
         log = open(self.app_log, "wb")
         self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
