@@ -252,6 +252,8 @@ private slots:
         const auto values = plotValues(plot);
 
         test::typeInto(boxes[box], typed);
+        // The box takes whatever is typed, a letter outside ASCII too: only the press judges it.
+        QCOMPARE(boxes[box]->text(), typed);
         click(plot.Command5);
 
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
