@@ -139,6 +139,11 @@ private slots:
             << kItalian << QStringList{"90", "40", "100", "1e400"} << numbers << 3;
         QTest::newRow("en: every box bad")
             << kEnglish << QStringList{"", "a", "b", "c"} << numbers << 0;
+        // Taken whole, the digits are beyond the double range; a box that cut them short would
+        // hand on a number.
+        QTest::newRow("it: 5000 digits in Text2")
+            << kItalian << QStringList{"90", QString(5000, QLatin1Char('7')), "100", "-10"}
+            << numbers << 1;
     }
     // Back from the plot, "AVANTI" reads the boxes in order up to the first bad one, which is
     // reported, emptied and painted red; the boxes after it are not read and keep their values,
@@ -163,6 +168,8 @@ private slots:
 
         for (int i = 0; i < 4; ++i) {
             test::typeInto(boxes[i], texts[i]);
+            // Each box takes the whole text typed: only the press judges it.
+            QCOMPARE(boxes[i]->text(), texts[i]);
         }
         click(entry.Command2);
 
@@ -232,6 +239,8 @@ private slots:
             << kEnglish << 2 << QStringLiteral("1.5") << true << 1.5;
         QTest::newRow("en: accented letter in Text4")
             << kEnglish << 3 << QStringLiteral("\u00e8") << false << 0.0;
+        QTest::newRow("en: 5000 digits in Text4, taken whole")
+            << kEnglish << 3 << QString(5000, QLatin1Char('7')) << false << 0.0;
     }
     // A bad plot input is reported once in a run and set to "0"; the run then draws with 0, so
     // the new set covers the first one exactly and only its colour changes on the canvas.
