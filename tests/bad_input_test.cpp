@@ -125,6 +125,10 @@ private slots:
         QTest::newRow("en: all numbers, the own decimal point")
             << kEnglish << QStringList{"90", "40", "1.5", "-10"} << QList<double>{90, 40, 1.5, -10}
             << -1;
+        // Numbers of the largest magnitudes are taken as they are, not bounded.
+        QTest::newRow("en: angles of 1e308 and -1e308")
+            << kEnglish << QStringList{"90", "1e308", "100", "-1e308"}
+            << QList<double>{90, 1e308, 100, -1e308} << -1;
         QTest::newRow("it: letter in Text1")
             << kItalian << QStringList{"x", "40", "100", "-10"} << numbers << 0;
         QTest::newRow("en: empty Text2, letter in Text4: the first is reported")
@@ -237,6 +241,10 @@ private slots:
         QTest::newRow("it: empty Text3") << kItalian << 2 << QString() << false << 0.0;
         QTest::newRow("en: the own decimal point in Text3")
             << kEnglish << 2 << QStringLiteral("1.5") << true << 1.5;
+        QTest::newRow("it: the largest magnitude in Text2, taken as it is")
+            << kItalian << 1 << QStringLiteral("1e308") << true << 1e308;
+        QTest::newRow("en: the largest negative magnitude in Text4, taken as it is")
+            << kEnglish << 3 << QStringLiteral("-1e308") << true << -1e308;
         QTest::newRow("en: accented letter in Text4")
             << kEnglish << 3 << QStringLiteral("\u00e8") << false << 0.0;
         QTest::newRow("en: 5000 digits in Text4, taken whole")
