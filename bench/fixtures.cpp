@@ -57,6 +57,21 @@ std::map<SizeKey, std::unique_ptr<app::Flow>>& separatePlotFlows() {
     return flows;
 }
 
+// The plot window of the given size in `flows`, opened once with the entry window's start values.
+app::Flow& openPlot(std::map<SizeKey, std::unique_ptr<app::Flow>>& flows, QSize size) {
+    auto& flow = flows[{size.width(), size.height()}];
+    if (!flow) {
+        flow = std::make_unique<app::Flow>();
+        windows::Form3& entry = flow->form3();
+        entry.LeggiText1();
+        entry.LeggiText2();
+        entry.LeggiText3();
+        entry.LeggiText4();
+        showAndActivate(*flow, flow->form4(), size);
+    }
+    return *flow;
+}
+
 } // namespace
 
 void releaseWindows() {
@@ -66,31 +81,11 @@ void releaseWindows() {
 }
 
 app::Flow& plotFlow(QSize size) {
-    auto& flow = plotFlows()[{size.width(), size.height()}];
-    if (!flow) {
-        flow = std::make_unique<app::Flow>();
-        windows::Form3& entry = flow->form3();
-        entry.LeggiText1();
-        entry.LeggiText2();
-        entry.LeggiText3();
-        entry.LeggiText4();
-        showAndActivate(*flow, flow->form4(), size);
-    }
-    return *flow;
+    return openPlot(plotFlows(), size);
 }
 
 app::Flow& separatePlotFlow(QSize size) {
-    auto& flow = separatePlotFlows()[{size.width(), size.height()}];
-    if (!flow) {
-        flow = std::make_unique<app::Flow>();
-        windows::Form3& entry = flow->form3();
-        entry.LeggiText1();
-        entry.LeggiText2();
-        entry.LeggiText3();
-        entry.LeggiText4();
-        showAndActivate(*flow, flow->form4(), size);
-    }
-    return *flow;
+    return openPlot(separatePlotFlows(), size);
 }
 
 windows::Form4& plotWindow(QSize size) {

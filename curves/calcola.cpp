@@ -20,8 +20,8 @@ float toCanvas(double value) {
     return static_cast<float>(value);
 }
 
-// Single precision as the hardware rounds it, with values beyond its range going to infinity
-// explicitly: a plain conversion of such a value is undefined.
+} // namespace
+
 float toSingle(double value) {
     constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
     if (value > largest) {
@@ -32,8 +32,6 @@ float toSingle(double value) {
     }
     return static_cast<float>(value);
 }
-
-} // namespace
 
 void setUpPlot(PlotMembers& m, double Incr, Canvas& canvas) {
     m.P1 = kP1;

@@ -62,6 +62,10 @@ public:
     virtual void message(const std::string& text) = 0;
 };
 
+// Single precision as the hardware rounds it, with values beyond its range going to infinity
+// explicitly: a plain conversion of such a value is undefined.
+float toSingle(double value);
+
 // pi/180 as the program uses it: the single value of pi divided by 180 in single precision.
 inline constexpr float kP1 = 3.1415927f / 180.0f;
 

@@ -1,21 +1,8 @@
 #include "curves/playback.h"
 
-#include <limits>
-
 namespace curves {
 
 namespace {
-
-float toSingle(double value) {
-    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
-    if (value > largest) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (value < -largest) {
-        return -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
-}
 
 // Inside the field this is the point the construction hands to the canvas. The ends of the swung
 // segments may lie far outside it: beyond the single range they become infinite rather than

@@ -534,28 +534,24 @@ void FigureExport::paint(QPainter& painter, const QRectF& target) const {
     painter.restore();
 }
 
-QByteArray FigureExport::svg() const {
+QByteArray FigureExport::inMemory(FigureFormat format) const {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    write(buffer, FigureFormat::Svg);
+    write(buffer, format);
     return out;
+}
+
+QByteArray FigureExport::svg() const {
+    return inMemory(FigureFormat::Svg);
 }
 
 QByteArray FigureExport::pdf() const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    write(buffer, FigureFormat::Pdf);
-    return out;
+    return inMemory(FigureFormat::Pdf);
 }
 
 QByteArray FigureExport::tikz() const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    writeTikz(buffer);
-    return out;
+    return inMemory(FigureFormat::Tikz);
 }
 
 bool FigureExport::writeTikz(QIODevice& device) const {

@@ -45,6 +45,7 @@ public:
     void print(QPrinter& printer) const;
 
 private:
+    QByteArray inMemory(FigureFormat format) const;
     bool writeTikz(QIODevice& device) const;
 
     const Figure& figure_;

@@ -537,32 +537,32 @@ TEST(Curves, AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords)
 
 // Over many random segments, increments, start points and fields, no second-level point ever
 // leaves a field that holds both first-level points, so neither field message is ever shown.
-TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
-    std::mt19937 random(20261222);
+// Case i of a random run: field, segments, and plot inputs, some of them left at 0 (no
+// increment, AB from A) in turn.
+void randomCase(Plot& run, std::mt19937& random, int i) {
     std::uniform_real_distribution<double> length(0.0, 400.0);
     std::uniform_real_distribution<double> angle(-360.0, 360.0);
     std::uniform_real_distribution<double> increment(-3.0, 3.0);
     std::uniform_real_distribution<double> start(-200.0, 200.0);
     std::uniform_real_distribution<float> half(1.0f, 400.0f);
+    run.m.CX = half(random);
+    run.m.CY = half(random);
+    run.host.a = length(random);
+    run.host.b = angle(random);
+    run.host.c = length(random);
+    run.host.d = angle(random);
+    run.host.inputs.V1e = i % 3 == 0 ? 0.0 : increment(random);
+    run.host.inputs.V2e = i % 4 == 0 ? 0.0 : increment(random);
+    run.host.inputs.PX = i % 2 == 0 ? 0.0 : start(random);
+    run.host.inputs.PY = i % 2 == 0 ? 0.0 : start(random);
+}
+
+TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
+    std::mt19937 random(20261222);
     int drawnSteps = 0;
     for (int i = 0; i < 500; ++i) {
         Plot run;
-        run.m.CX = half(random);
-        run.m.CY = half(random);
-        run.host.a = length(random);
-        run.host.b = angle(random);
-        run.host.c = length(random);
-        run.host.d = angle(random);
-        const double t1 = i % 3 == 0 ? 0.0 : increment(random);
-        const double t2 = i % 4 == 0 ? 0.0 : increment(random);
-        const double px = i % 2 == 0 ? 0.0 : start(random);
-        const double py = i % 2 == 0 ? 0.0 : start(random);
-        run.host.script = [&](int, int) {
-            run.host.inputs.V1e = t1;
-            run.host.inputs.V2e = t2;
-            run.host.inputs.PX = px;
-            run.host.inputs.PY = py;
-        };
+        randomCase(run, random, i);
         run();
         ASSERT_TRUE(run.all(Event::Message).empty()) << "case " << i;
         for (int s = 0; s < kSteps; ++s) {
@@ -620,26 +620,12 @@ INSTANTIATE_TEST_SUITE_P(Step, SecondLevelFieldTest,
 // segments, increments, start points and fields, with chords.
 TEST(Step, TheDrawnDotsAreThePointsOfTheirStep) {
     std::mt19937 random(20261223);
-    std::uniform_real_distribution<double> length(0.0, 400.0);
-    std::uniform_real_distribution<double> angle(-360.0, 360.0);
-    std::uniform_real_distribution<double> increment(-3.0, 3.0);
-    std::uniform_real_distribution<double> start(-200.0, 200.0);
-    std::uniform_real_distribution<float> half(1.0f, 400.0f);
     int partial = 0;
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         Plot run;
-        run.m.CX = half(random);
-        run.m.CY = half(random);
-        run.host.a = length(random);
-        run.host.b = angle(random);
-        run.host.c = length(random);
-        run.host.d = angle(random);
+        randomCase(run, random, i);
         run.host.chords = true;
-        run.host.inputs.V1e = i % 3 == 0 ? 0.0 : increment(random);
-        run.host.inputs.V2e = i % 4 == 0 ? 0.0 : increment(random);
-        run.host.inputs.PX = i % 2 == 0 ? 0.0 : start(random);
-        run.host.inputs.PY = i % 2 == 0 ? 0.0 : start(random);
         run();
 
         PlotMembers m = run.m;

@@ -786,6 +786,16 @@ def scenario_minimised(m, locale_name):
 
 
 
+def expect_no_settings_kept(m):
+    """Qt's dialogs kept nothing for the next run in the user's settings (the session's own
+    configuration folder, empty when the program started)."""
+    config = m.s.env["XDG_CONFIG_HOME"]
+    kept = sorted(os.path.relpath(os.path.join(where, name), config)
+                  for where, _, names in os.walk(config) for name in names)
+    check(not kept, f"the program left settings behind: {kept}")
+    say("nothing was kept in the settings for the next run")
+
+
 def scenario_figure(m, locale_name):
     """The figure's context menu and shortcuts on the plot window, and the clipboard."""
     open_form3_by_keys(m, locale_name)
@@ -888,13 +898,7 @@ def scenario_figure(m, locale_name):
 
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
-    # Qt's dialogs keep nothing for the next run in the user's settings (the session's own
-    # configuration folder, empty when the program started).
-    config = m.s.env["XDG_CONFIG_HOME"]
-    kept = sorted(os.path.relpath(os.path.join(where, name), config)
-                  for where, _, names in os.walk(config) for name in names)
-    check(not kept, f"the program left settings behind: {kept}")
-    say("nothing was kept in the settings for the next run")
+    expect_no_settings_kept(m)
 
 
 def scenario_figure_desktop_theme(m, locale_name):
@@ -926,11 +930,7 @@ def scenario_figure_desktop_theme(m, locale_name):
     say("with the GTK platform theme the save dialog is Qt's own, in Italian")
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
-    config = m.s.env["XDG_CONFIG_HOME"]
-    kept = sorted(os.path.relpath(os.path.join(where, name), config)
-                  for where, _, names in os.walk(config) for name in names)
-    check(not kept, f"the program left settings behind: {kept}")
-    say("nothing was kept in the settings for the next run")
+    expect_no_settings_kept(m)
 
 
 SCENARIOS = {
