@@ -22,11 +22,18 @@
 #include <utility>
 #include <vector>
 
+// A case names only what it changes from the start values, by designated initializers; GCC warns
+// about each member such an initializer leaves at its default.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+
 namespace {
 
 using curves::PaletteIndex;
 using curves::PlotMembers;
 using curves::SegmentValue;
+using testing_support::PlotInputs;
 
 constexpr int kSteps = 181;
 constexpr double kDegree = std::numbers::pi / 180.0;
@@ -46,13 +53,41 @@ struct StepDrawing {
     std::vector<Event> messages;
 };
 
-// The plot window's members with a 600-wide canvas at factor 0.51 (field 310 x 153), the start
-// segment values and no increments.
+// What a run starts from. What a case leaves out is the plot window's with a 600-wide canvas at
+// factor 0.51 (field 310 x 153), the entry window's start values, colour 0, no chords and no
+// increments.
+struct RunSetUp {
+    float CX = 310.0f;
+    float CY = 153.0f;
+    SegmentValue a = 86.0;
+    SegmentValue b = 55.0;
+    SegmentValue c = 112.0;
+    SegmentValue d = -27.0;
+    PaletteIndex colour = 0;
+    bool chords = false;
+    // What the four plot input boxes hold, read again at every step.
+    PlotInputs inputs;
+    // Changes what the boxes hold as they are read: inside LeggiText<which> at sweep step `step`.
+    std::function<void(int step, int which, PlotInputs& inputs)> script;
+};
+
 struct Plot {
-    Plot() {
+    explicit Plot(const RunSetUp& setUp = {}) {
         m.P1 = curves::kP1;
-        m.CX = 310.0f;
-        m.CY = 153.0f;
+        m.CX = setUp.CX;
+        m.CY = setUp.CY;
+        host.a = setUp.a;
+        host.b = setUp.b;
+        host.c = setUp.c;
+        host.d = setUp.d;
+        host.colour = setUp.colour;
+        host.chords = setUp.chords;
+        host.inputs = setUp.inputs;
+        if (setUp.script) {
+            host.script = [this, script = setUp.script](int step, int which) {
+                script(step, which, host.inputs);
+            };
+        }
         host.onStep = [this] {
             if (recording.step >= 0) {
                 after.push_back(m);
@@ -129,6 +164,21 @@ struct RowName {
     }
 };
 
+// One run of CALCOLA from its set-up, and what the case checks of what it drew.
+struct RunCase {
+    const char* name;
+    RunSetUp setUp;
+    void (*check)(const Plot& run);
+};
+
+class Runs : public testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, Draw) {
+    Plot run(GetParam().setUp);
+    run();
+    GetParam().check(run);
+}
+
 double sweep(int step) {
     return std::sin(static_cast<double>(curves::kP1) * (step * 0.5));
 }
@@ -184,69 +234,75 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"AB_at_90_is_B", 180, 1, kB}, EndCase{"Second_at_90_is_B", 180, 2, kB}),
     RowName());
 
-TEST(Curves, StartValuesDrawEveryStepThickInOrderWithTheSecondLevelOnTheBezierCurve) {
-    Plot run;
-    run.host.colour = 4;
-    run();
-    EXPECT_EQ(run.host.colour, 5);
-    EXPECT_TRUE(run.all(Event::Message).empty());
-    EXPECT_TRUE(run.all(Event::Line).empty()) << "no chords unless asked for";
-    for (int s = 0; s < kSteps; ++s) {
-        SCOPED_TRACE("step " + std::to_string(s));
-        const StepDrawing d = run.at(s);
-        ASSERT_EQ(d.dots.size(), 3u);
-        for (const Event& dot : d.dots) {
-            EXPECT_EQ(dot.pen, 3);
-        }
-        EXPECT_EQ(d.dots[0].colour, 5);
-        EXPECT_EQ(d.dots[1].colour, 5);
-        EXPECT_EQ(d.dots[2].colour, curves::kForeground);
-        const double t = sweep(s);
-        // The first-level points move out along OA and along AB from A by the fraction s.
-        expectAt(d.dots[0], run.canvasOf({t * kA.x, t * kA.y}));
-        expectAt(d.dots[1], run.canvasOf({kA.x + t * (kB.x - kA.x), kA.y + t * (kB.y - kA.y)}));
-        const double u = 1.0 - t;
-        const Point bezier{2.0 * t * u * kA.x + t * t * kB.x, 2.0 * t * u * kA.y + t * t * kB.y};
-        expectAt(d.dots[2], run.canvasOf(bezier));
-    }
-}
+const RunCase kStartValueRuns[] = {
+    {"DrawEveryStepThickInOrderWithTheSecondLevelOnTheBezierCurve",
+     {.colour = 4},
+     [](const Plot& run) {
+         EXPECT_EQ(run.host.colour, 5);
+         EXPECT_TRUE(run.all(Event::Message).empty());
+         EXPECT_TRUE(run.all(Event::Line).empty()) << "no chords unless asked for";
+         for (int s = 0; s < kSteps; ++s) {
+             SCOPED_TRACE("step " + std::to_string(s));
+             const StepDrawing d = run.at(s);
+             ASSERT_EQ(d.dots.size(), 3u);
+             for (const Event& dot : d.dots) {
+                 EXPECT_EQ(dot.pen, 3);
+             }
+             EXPECT_EQ(d.dots[0].colour, 5);
+             EXPECT_EQ(d.dots[1].colour, 5);
+             EXPECT_EQ(d.dots[2].colour, curves::kForeground);
+             const double t = sweep(s);
+             // The first-level points move out along OA and along AB from A by the fraction s.
+             expectAt(d.dots[0], run.canvasOf({t * kA.x, t * kA.y}));
+             expectAt(d.dots[1],
+                      run.canvasOf({kA.x + t * (kB.x - kA.x), kA.y + t * (kB.y - kA.y)}));
+             const double u = 1.0 - t;
+             const Point bezier{2.0 * t * u * kA.x + t * t * kB.x,
+                                2.0 * t * u * kA.y + t * t * kB.y};
+             expectAt(d.dots[2], run.canvasOf(bezier));
+         }
+     }},
+    {"DotsAreSpacedByEqualStepsOfThetaSoTheyCrowdAtTheFarEnd",
+     {},
+     [](const Plot& run) {
+         const Point first = run.modelOf(run.at(1).dots[0]);
+         const Point last = run.modelOf(run.at(180).dots[0]);
+         const Point beforeLast = run.modelOf(run.at(179).dots[0]);
+         const double firstGap = std::hypot(first.x, first.y);
+         const double lastGap = std::hypot(last.x - beforeLast.x, last.y - beforeLast.y);
+         EXPECT_GT(firstGap, 100.0 * lastGap);
+     }},
+};
 
-TEST(Curves, DotsAreSpacedByEqualStepsOfThetaSoTheyCrowdAtTheFarEnd) {
-    Plot run;
-    run();
-    const Point first = run.modelOf(run.at(1).dots[0]);
-    const Point last = run.modelOf(run.at(180).dots[0]);
-    const Point beforeLast = run.modelOf(run.at(179).dots[0]);
-    const double firstGap = std::hypot(first.x, first.y);
-    const double lastGap = std::hypot(last.x - beforeLast.x, last.y - beforeLast.y);
-    EXPECT_GT(firstGap, 100.0 * lastGap);
-}
+INSTANTIATE_TEST_SUITE_P(StartValues, Runs, testing::ValuesIn(kStartValueRuns), RowName());
 
 // --- Chords ---------------------------------------------------------------------------------
 
-TEST(Curves, ChordsFallOnEveryFifthStepThinAndOneColourAboveTheDots) {
-    Plot run;
-    run.host.chords = true;
-    run.host.colour = 6;
-    run();
-    const std::vector<Event> lines = run.all(Event::Line);
-    ASSERT_EQ(lines.size(), 36u);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Event& chord = lines[i];
-        SCOPED_TRACE("chord " + std::to_string(i));
-        EXPECT_EQ(chord.step, static_cast<int>(5 * i + 4)) << "steps 5, 10, ... of 181";
-        EXPECT_EQ(chord.pen, 1);
-        EXPECT_EQ(chord.colour, 8);
-        const StepDrawing d = run.at(chord.step);
-        ASSERT_EQ(d.dots.size(), 3u);
-        EXPECT_EQ(chord.x1, d.dots[0].x1);
-        EXPECT_EQ(chord.y1, d.dots[0].y1);
-        EXPECT_EQ(chord.x2, d.dots[1].x1);
-        EXPECT_EQ(chord.y2, d.dots[1].y1);
-        // The second-level dot after a chord is thick again.
-        EXPECT_EQ(d.dots[2].pen, 3);
-    }
-}
+const RunCase kChordRuns[] = {
+    {"FallOnEveryFifthStepThinAndOneColourAboveTheDots",
+     {.colour = 6, .chords = true},
+     [](const Plot& run) {
+         const std::vector<Event> lines = run.all(Event::Line);
+         ASSERT_EQ(lines.size(), 36u);
+         for (std::size_t i = 0; i < lines.size(); ++i) {
+             const Event& chord = lines[i];
+             SCOPED_TRACE("chord " + std::to_string(i));
+             EXPECT_EQ(chord.step, static_cast<int>(5 * i + 4)) << "steps 5, 10, ... of 181";
+             EXPECT_EQ(chord.pen, 1);
+             EXPECT_EQ(chord.colour, 8);
+             const StepDrawing d = run.at(chord.step);
+             ASSERT_EQ(d.dots.size(), 3u);
+             EXPECT_EQ(chord.x1, d.dots[0].x1);
+             EXPECT_EQ(chord.y1, d.dots[0].y1);
+             EXPECT_EQ(chord.x2, d.dots[1].x1);
+             EXPECT_EQ(chord.y2, d.dots[1].y1);
+             // The second-level dot after a chord is thick again.
+             EXPECT_EQ(d.dots[2].pen, 3);
+         }
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chords, Runs, testing::ValuesIn(kChordRuns), RowName());
 
 // --- The direction factors ------------------------------------------------------------------
 
@@ -261,12 +317,7 @@ class A2Rounding : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(A2Rounding, HalvesGoToTheEvenNeighbourAndTheProductIsSingle) {
     const RoundingCase& c = GetParam();
-    Plot run;
-    run.host.script = [&](int, int which) {
-        if (which == 1) {
-            run.host.inputs.V1e = c.V1e;
-        }
-    };
+    Plot run({.inputs = {.V1e = c.V1e}});
     run();
     ASSERT_EQ(run.after.size(), static_cast<std::size_t>(kSteps));
     const PlotMembers& m = run.after[static_cast<std::size_t>(c.step)];
@@ -294,61 +345,48 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{"Ninety", 1.0, 180, 90.0}),
     RowName());
 
-TEST(Curves, ATinyOAIncrementLaysTheWholeOAPathOnTheXAxisButOnlyZeroLeavesItAtBeta1) {
-    Plot tiny;
-    tiny.host.script = [&](int, int which) {
-        if (which == 1) {
-            tiny.host.inputs.V1e = 0.005;
-        }
-    };
-    tiny();
-    Plot none;
-    none();
-    for (int s = 1; s < kSteps; ++s) {
-        SCOPED_TRACE("step " + std::to_string(s));
-        const Event oa = tiny.at(s).dots.at(0);
-        EXPECT_EQ(oa.y1, tiny.m.CY);
-        EXPECT_NEAR(tiny.modelOf(oa).x, 86.0 * sweep(s), kTolerance);
-        const PlotMembers& unswung = none.after.at(static_cast<std::size_t>(s));
-        EXPECT_NEAR(std::atan2(unswung.Y1, unswung.X1), unswung.BETA1, 1e-12);
-    }
-}
+const RunCase kIncrementRuns[] = {
+    {"ATinyOAIncrementLaysTheWholeOAPathOnTheXAxisButOnlyZeroLeavesItAtBeta1",
+     {.inputs = {.V1e = 0.005}},
+     [](const Plot& tiny) {
+         Plot none;
+         none();
+         for (int s = 1; s < kSteps; ++s) {
+             SCOPED_TRACE("step " + std::to_string(s));
+             const Event oa = tiny.at(s).dots.at(0);
+             EXPECT_EQ(oa.y1, tiny.m.CY);
+             EXPECT_NEAR(tiny.modelOf(oa).x, 86.0 * sweep(s), kTolerance);
+             const PlotMembers& unswung = none.after.at(static_cast<std::size_t>(s));
+             EXPECT_NEAR(std::atan2(unswung.Y1, unswung.X1), unswung.BETA1, 1e-12);
+         }
+     }},
+    {"ASmallABIncrementSwingsABSmoothlyWithoutRounding",
+     {.inputs = {.V2e = 0.005}},
+     [](const Plot& run) {
+         for (int s = 1; s < kSteps; ++s) {
+             SCOPED_TRACE("step " + std::to_string(s));
+             const PlotMembers& m = run.after.at(static_cast<std::size_t>(s));
+             const double startX = 86.0 * std::cos(m.BETA1);
+             const double startY = 86.0 * std::sin(m.BETA1);
+             const double f2 = std::sin(static_cast<double>(curves::kP1) * (0.005 * (s * 0.5)));
+             const double angle = std::atan2(m.Y2 - startY, m.X2 - startX);
+             EXPECT_NEAR(angle, f2 * m.BETA2, 1e-9);
+             EXPECT_LT(angle, 0.0) << "not rounded to no swing at all";
+         }
+     }},
+    {"TheStartPointDoesNotFollowTheSwingOfOA",
+     {.inputs = {.V1e = 0.5}},
+     [](const Plot& run) {
+         // theta = 90: A2 = 45, so OA ends at the angle sin 45 deg * 55 deg, not at A, while AB
+         // still starts from A.
+         const StepDrawing d = run.at(180);
+         expectAt(d.dots[0], run.canvasOf(polar(86.0, std::sin(45.0 * kDegree) * 55.0)));
+         expectAt(d.dots[1], run.canvasOf(kB));
+         expectAt(run.at(0).dots[1], run.canvasOf(kA));
+     }},
+};
 
-TEST(Curves, ASmallABIncrementSwingsABSmoothlyWithoutRounding) {
-    Plot run;
-    run.host.script = [&](int, int which) {
-        if (which == 2) {
-            run.host.inputs.V2e = 0.005;
-        }
-    };
-    run();
-    for (int s = 1; s < kSteps; ++s) {
-        SCOPED_TRACE("step " + std::to_string(s));
-        const PlotMembers& m = run.after.at(static_cast<std::size_t>(s));
-        const double startX = 86.0 * std::cos(m.BETA1);
-        const double startY = 86.0 * std::sin(m.BETA1);
-        const double f2 = std::sin(static_cast<double>(curves::kP1) * (0.005 * (s * 0.5)));
-        const double angle = std::atan2(m.Y2 - startY, m.X2 - startX);
-        EXPECT_NEAR(angle, f2 * m.BETA2, 1e-9);
-        EXPECT_LT(angle, 0.0) << "not rounded to no swing at all";
-    }
-}
-
-TEST(Curves, TheStartPointDoesNotFollowTheSwingOfOA) {
-    Plot run;
-    run.host.script = [&](int, int which) {
-        if (which == 1) {
-            run.host.inputs.V1e = 0.5;
-        }
-    };
-    run();
-    // theta = 90: A2 = 45, so OA ends at the angle sin 45 deg * 55 deg, not at A, while AB still
-    // starts from A.
-    const StepDrawing d = run.at(180);
-    expectAt(d.dots[0], run.canvasOf(polar(86.0, std::sin(45.0 * kDegree) * 55.0)));
-    expectAt(d.dots[1], run.canvasOf(kB));
-    expectAt(run.at(0).dots[1], run.canvasOf(kA));
-}
+INSTANTIATE_TEST_SUITE_P(Increments, Runs, testing::ValuesIn(kIncrementRuns), RowName());
 
 // --- The start point of AB ------------------------------------------------------------------
 
@@ -363,14 +401,7 @@ class StartPoint : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartPoint, OnlyBothZeroSelectTheEndOfOA) {
     const StartCase& c = GetParam();
-    Plot run;
-    run.host.script = [&](int, int which) {
-        if (which == 3) {
-            run.host.inputs.PX = c.PX;
-        } else if (which == 4) {
-            run.host.inputs.PY = c.PY;
-        }
-    };
+    Plot run({.inputs = {.PX = c.PX, .PY = c.PY}});
     run();
     expectAt(run.at(0).dots[1], run.canvasOf(c.start));
     expectAt(run.at(180).dots[1], run.canvasOf(add(c.start, polar(112.0, -27.0))));
@@ -383,42 +414,45 @@ INSTANTIATE_TEST_SUITE_P(Curves, StartPoint,
                                          StartCase{"Both_given", -20.0, 30.0, {-20, 30}}),
                          RowName());
 
-TEST(Curves, ThePlotInputsAreReadAgainAtEveryStep) {
-    Plot run;
-    run.host.script = [&](int s, int which) {
-        if (which == 4) {
-            run.host.inputs.PY = s >= 100 ? 5.0 : 0.0;
-        }
-    };
-    run();
-    const Point dir = polar(112.0, -27.0);
-    const double t99 = sweep(99);
-    const double t100 = sweep(100);
-    expectAt(run.at(99).dots[1], run.canvasOf({kA.x + t99 * dir.x, kA.y + t99 * dir.y}));
-    expectAt(run.at(100).dots[1], run.canvasOf({t100 * dir.x, 5.0 + t100 * dir.y}));
-}
+const RunCase kInputRuns[] = {
+    {"ThePlotInputsAreReadAgainAtEveryStep",
+     {.script =
+          [](int s, int which, PlotInputs& inputs) {
+              if (which == 4) {
+                  inputs.PY = s >= 100 ? 5.0 : 0.0;
+              }
+          }},
+     [](const Plot& run) {
+         const Point dir = polar(112.0, -27.0);
+         const double t99 = sweep(99);
+         const double t100 = sweep(100);
+         expectAt(run.at(99).dots[1], run.canvasOf({kA.x + t99 * dir.x, kA.y + t99 * dir.y}));
+         expectAt(run.at(100).dots[1], run.canvasOf({t100 * dir.x, 5.0 + t100 * dir.y}));
+     }},
+    {"TheFourInputsAreRefreshedInOrderBeforeEachStepDraws",
+     {},
+     [](const Plot& run) {
+         std::vector<std::pair<int, int>> reads;
+         int lastRead = -1;
+         for (const Event& e : run.log) {
+             if (e.kind == Event::Read) {
+                 reads.emplace_back(e.step, e.which);
+                 if (e.which == 4) {
+                     lastRead = e.step;
+                 }
+             } else {
+                 EXPECT_EQ(e.step, lastRead) << "drawn before the step's inputs were read";
+             }
+         }
+         ASSERT_EQ(reads.size(), 4u * kSteps);
+         for (std::size_t i = 0; i < reads.size(); ++i) {
+             EXPECT_EQ(reads[i].first, static_cast<int>(i / 4));
+             EXPECT_EQ(reads[i].second, static_cast<int>(i % 4) + 1);
+         }
+     }},
+};
 
-TEST(Curves, TheFourInputsAreRefreshedInOrderBeforeEachStepDraws) {
-    Plot run;
-    run();
-    std::vector<std::pair<int, int>> reads;
-    int lastRead = -1;
-    for (const Event& e : run.log) {
-        if (e.kind == Event::Read) {
-            reads.emplace_back(e.step, e.which);
-            if (e.which == 4) {
-                lastRead = e.step;
-            }
-        } else {
-            EXPECT_EQ(e.step, lastRead) << "drawn before the step's inputs were read";
-        }
-    }
-    ASSERT_EQ(reads.size(), 4u * kSteps);
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        EXPECT_EQ(reads[i].first, static_cast<int>(i / 4));
-        EXPECT_EQ(reads[i].second, static_cast<int>(i % 4) + 1);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(PlotInputs, Runs, testing::ValuesIn(kInputRuns), RowName());
 
 // --- The field box --------------------------------------------------------------------------
 
@@ -436,18 +470,7 @@ class FieldEdge : public testing::TestWithParam<EdgeCase> {};
 // With AB of length 0 the AB point is the start point itself, exactly, at every step.
 TEST_P(FieldEdge, APointOnTheEdgeIsDrawnAndOneBeyondIsCut) {
     const EdgeCase& c = GetParam();
-    Plot run;
-    run.m.CX = c.CX;
-    run.m.CY = c.CY;
-    run.host.c = 0.0;
-    run.host.a = 1.0;
-    run.host.script = [&](int, int which) {
-        if (which == 3) {
-            run.host.inputs.PX = c.PX;
-        } else if (which == 4) {
-            run.host.inputs.PY = c.PY;
-        }
-    };
+    Plot run({.CX = c.CX, .CY = c.CY, .a = 1.0, .c = 0.0, .inputs = {.PX = c.PX, .PY = c.PY}});
     run();
     const StepDrawing d = run.at(0);
     ASSERT_EQ(d.dots.size(), c.drawn ? 3u : 1u);
@@ -472,97 +495,79 @@ INSTANTIATE_TEST_SUITE_P(
                     EdgeCase{"Beyond_the_bottom_edge_cut", 50.0f, kBelow40, 0.0, -40.0, false}),
     RowName());
 
-TEST(Curves, AFieldOfHeightZeroStillDrawsAPathLyingOnTheXAxis) {
-    Plot run;
-    run.m.CY = 0.0f;
-    run.host.b = 0.0;
-    run.host.d = 0.0;
-    run.host.a = 100.0;
-    run.host.c = 100.0;
-    run();
-    for (int s = 0; s < kSteps; ++s) {
-        EXPECT_EQ(run.at(s).dots.size(), 3u) << "step " << s;
-    }
-}
+const RunCase kFieldRuns[] = {
+    {"AFieldOfHeightZeroStillDrawsAPathLyingOnTheXAxis",
+     {.CY = 0.0f, .a = 100.0, .b = 0.0, .c = 100.0, .d = 0.0},
+     [](const Plot& run) {
+         for (int s = 0; s < kSteps; ++s) {
+             EXPECT_EQ(run.at(s).dots.size(), 3u) << "step " << s;
+         }
+     }},
+    // OA along the x axis, 100 long, in a field 49 wide: its point leaves the field once
+    // 100 sin theta > 49, that is from theta = 29.5 on. AB of length 0 from (0, 1) stays inside.
+    {"AnOAPointOutsideTheFieldEndsItsStepSilentlyAndDoesNotCountForChords",
+     {.CX = 49.0f, .a = 100.0, .b = 0.0, .c = 0.0, .chords = true, .inputs = {.PY = 1.0}},
+     [](const Plot& run) {
+         const int inside = 59; // theta = 0 ... 29
+         for (int s = 0; s < kSteps; ++s) {
+             const StepDrawing d = run.at(s);
+             EXPECT_EQ(d.dots.size(), s < inside ? 3u : 0u) << "step " << s;
+             EXPECT_TRUE(d.messages.empty());
+         }
+         const std::vector<Event> chords = run.all(Event::Line);
+         ASSERT_EQ(chords.size(), static_cast<std::size_t>(inside / 5));
+         EXPECT_EQ(chords.back().step, 54);
+     }},
+    // OA 10 long along the x axis; AB 100 long from A along the x axis leaves a field 49 wide
+    // once 10 + 100 sin theta > 49, from theta = 23 on.
+    {"AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords",
+     {.CX = 49.0f, .a = 10.0, .b = 0.0, .c = 100.0, .d = 0.0, .colour = 2, .chords = true},
+     [](const Plot& run) {
+         const int inside = 46; // theta = 0 ... 22.5
+         for (int s = 0; s < kSteps; ++s) {
+             SCOPED_TRACE("step " + std::to_string(s));
+             const StepDrawing d = run.at(s);
+             ASSERT_EQ(d.dots.size(), s < inside ? 3u : 1u);
+             expectAt(d.dots[0], run.canvasOf({10.0 * sweep(s), 0.0}));
+             EXPECT_EQ(d.dots[0].colour, 3);
+             EXPECT_TRUE(d.messages.empty());
+         }
+         EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
+     }},
+};
 
-// OA along the x axis, 100 long, in a field 49 wide: its point leaves the field once
-// 100 sin theta > 49, that is from theta = 29.5 on. AB of length 0 from (0, 1) stays inside.
-TEST(Curves, AnOAPointOutsideTheFieldEndsItsStepSilentlyAndDoesNotCountForChords) {
-    Plot run;
-    run.m.CX = 49.0f;
-    run.host.a = 100.0;
-    run.host.b = 0.0;
-    run.host.c = 0.0;
-    run.host.chords = true;
-    run.host.script = [&](int, int which) {
-        if (which == 4) {
-            run.host.inputs.PY = 1.0;
-        }
-    };
-    run();
-    const int inside = 59; // theta = 0 ... 29
-    for (int s = 0; s < kSteps; ++s) {
-        const StepDrawing d = run.at(s);
-        EXPECT_EQ(d.dots.size(), s < inside ? 3u : 0u) << "step " << s;
-        EXPECT_TRUE(d.messages.empty());
-    }
-    const std::vector<Event> chords = run.all(Event::Line);
-    ASSERT_EQ(chords.size(), static_cast<std::size_t>(inside / 5));
-    EXPECT_EQ(chords.back().step, 54);
-}
-
-// OA 10 long along the x axis; AB 100 long from A along the x axis leaves a field 49 wide once
-// 10 + 100 sin theta > 49, from theta = 23 on.
-TEST(Curves, AnABPointOutsideTheFieldLeavesOnlyTheOADotAndDoesNotCountForChords) {
-    Plot run;
-    run.m.CX = 49.0f;
-    run.host.a = 10.0;
-    run.host.b = 0.0;
-    run.host.c = 100.0;
-    run.host.d = 0.0;
-    run.host.chords = true;
-    run.host.colour = 2;
-    run();
-    const int inside = 46; // theta = 0 ... 22.5
-    for (int s = 0; s < kSteps; ++s) {
-        SCOPED_TRACE("step " + std::to_string(s));
-        const StepDrawing d = run.at(s);
-        ASSERT_EQ(d.dots.size(), s < inside ? 3u : 1u);
-        expectAt(d.dots[0], run.canvasOf({10.0 * sweep(s), 0.0}));
-        EXPECT_EQ(d.dots[0].colour, 3);
-        EXPECT_TRUE(d.messages.empty());
-    }
-    EXPECT_EQ(run.all(Event::Line).size(), static_cast<std::size_t>(inside / 5));
-}
+INSTANTIATE_TEST_SUITE_P(FieldBox, Runs, testing::ValuesIn(kFieldRuns), RowName());
 
 // Over many random segments, increments, start points and fields, no second-level point ever
 // leaves a field that holds both first-level points, so neither field message is ever shown.
 // Case i of a random run: field, segments, and plot inputs, some of them left at 0 (no
 // increment, AB from A) in turn.
-void randomCase(Plot& run, std::mt19937& random, int i) {
+RunSetUp randomCase(std::mt19937& random, int i) {
     std::uniform_real_distribution<double> length(0.0, 400.0);
     std::uniform_real_distribution<double> angle(-360.0, 360.0);
     std::uniform_real_distribution<double> increment(-3.0, 3.0);
     std::uniform_real_distribution<double> start(-200.0, 200.0);
     std::uniform_real_distribution<float> half(1.0f, 400.0f);
-    run.m.CX = half(random);
-    run.m.CY = half(random);
-    run.host.a = length(random);
-    run.host.b = angle(random);
-    run.host.c = length(random);
-    run.host.d = angle(random);
-    run.host.inputs.V1e = i % 3 == 0 ? 0.0 : increment(random);
-    run.host.inputs.V2e = i % 4 == 0 ? 0.0 : increment(random);
-    run.host.inputs.PX = i % 2 == 0 ? 0.0 : start(random);
-    run.host.inputs.PY = i % 2 == 0 ? 0.0 : start(random);
+    // One draw after another, in this order, for the cases to stay what they were.
+    RunSetUp setUp;
+    setUp.CX = half(random);
+    setUp.CY = half(random);
+    setUp.a = length(random);
+    setUp.b = angle(random);
+    setUp.c = length(random);
+    setUp.d = angle(random);
+    setUp.inputs.V1e = i % 3 == 0 ? 0.0 : increment(random);
+    setUp.inputs.V2e = i % 4 == 0 ? 0.0 : increment(random);
+    setUp.inputs.PX = i % 2 == 0 ? 0.0 : start(random);
+    setUp.inputs.PY = i % 2 == 0 ? 0.0 : start(random);
+    return setUp;
 }
 
 TEST(Curves, TheSecondLevelPointStaysInsideAFieldHoldingBothFirstLevelPoints) {
     std::mt19937 random(20261222);
     int drawnSteps = 0;
     for (int i = 0; i < 500; ++i) {
-        Plot run;
-        randomCase(run, random, i);
+        Plot run(randomCase(random, i));
         run();
         ASSERT_TRUE(run.all(Event::Message).empty()) << "case " << i;
         for (int s = 0; s < kSteps; ++s) {
@@ -623,9 +628,9 @@ TEST(Step, TheDrawnDotsAreThePointsOfTheirStep) {
     int partial = 0;
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
-        Plot run;
-        randomCase(run, random, i);
-        run.host.chords = true;
+        RunSetUp setUp = randomCase(random, i);
+        setUp.chords = true;
+        Plot run(setUp);
         run();
 
         PlotMembers m = run.m;
@@ -753,9 +758,7 @@ class DrawStep : public testing::TestWithParam<DrawStepCase> {};
 
 TEST_P(DrawStep, DrawsOrReportsWhatTheFieldTestsLet) {
     const DrawStepCase& c = GetParam();
-    Plot run;
-    run.host.colour = 5;
-    run.host.chords = c.chords;
+    Plot run({.colour = 5, .chords = c.chords});
     curves::StepPoints p;
     p.A2 = 7.0;
     p.onOA = {10.0, 20.0};
@@ -832,8 +835,7 @@ TEST(Curves, ThirtyRunsCycleThroughFourteenColoursFoldingFourteenBackToOne) {
         {9, 9},   {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 1}, {2, 2},   {3, 3},
         {4, 4},   {5, 5},   {6, 6},   {7, 7},   {8, 8},   {9, 9},  {10, 10}, {11, 11},
         {12, 12}, {13, 13}, {14, 1},  {2, 2},   {3, 3},   {4, 4}};
-    Plot run;
-    run.host.chords = true;
+    Plot run({.chords = true});
     for (std::size_t r = 0; r < expected.size(); ++r) {
         SCOPED_TRACE("run " + std::to_string(r + 1));
         run();
@@ -851,33 +853,33 @@ TEST(Curves, ThirtyRunsCycleThroughFourteenColoursFoldingFourteenBackToOne) {
     }
 }
 
-// OA 1000 long in a field 1 wide: theta = 0 draws the OA dot at O and cuts A; every later step
-// is cut at once. The fold after the first step still brings 14 back to 1.
-TEST(Curves, TheColourFoldsEvenAfterAStepThatTheFieldCutShort) {
-    Plot run;
-    run.m.CX = 1.0f;
-    run.m.CY = 1.0f;
-    run.host.a = 1000.0;
-    run.host.colour = 13;
-    run();
-    EXPECT_EQ(run.host.colour, 1);
-    const std::vector<Event> dots = run.all(Event::Dot);
-    ASSERT_EQ(dots.size(), 1u);
-    EXPECT_EQ(dots[0].step, 0);
-    EXPECT_EQ(dots[0].colour, 14);
-}
+const RunCase kColourRuns[] = {
+    // OA 1000 long in a field 1 wide: theta = 0 draws the OA dot at O and cuts A; every later
+    // step is cut at once. The fold after the first step still brings 14 back to 1.
+    {"TheColourFoldsEvenAfterAStepThatTheFieldCutShort",
+     {.CX = 1.0f, .CY = 1.0f, .a = 1000.0, .colour = 13},
+     [](const Plot& run) {
+         EXPECT_EQ(run.host.colour, 1);
+         const std::vector<Event> dots = run.all(Event::Dot);
+         ASSERT_EQ(dots.size(), 1u);
+         EXPECT_EQ(dots[0].step, 0);
+         EXPECT_EQ(dots[0].colour, 14);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Colours, Runs, testing::ValuesIn(kColourRuns), RowName());
 
 struct EmptyCase {
     const char* name;
-    SegmentValue ScriptedHost::*value;
+    SegmentValue RunSetUp::*value;
 };
 
 class EmptySegment : public testing::TestWithParam<EmptyCase> {};
 
 TEST_P(EmptySegment, DrawsNothingAndKeepsTheColour) {
-    Plot run;
-    run.host.colour = 7;
-    run.host.*(GetParam().value) = std::nullopt;
+    RunSetUp setUp{.colour = 7};
+    setUp.*(GetParam().value) = std::nullopt;
+    Plot run(setUp);
     run();
     EXPECT_TRUE(run.all(Event::Dot).empty());
     EXPECT_TRUE(run.all(Event::Line).empty());
@@ -886,64 +888,44 @@ TEST_P(EmptySegment, DrawsNothingAndKeepsTheColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, EmptySegment,
-                         testing::Values(EmptyCase{"VALa", &ScriptedHost::a},
-                                         EmptyCase{"VALb", &ScriptedHost::b},
-                                         EmptyCase{"VALc", &ScriptedHost::c},
-                                         EmptyCase{"VALd", &ScriptedHost::d}),
+                         testing::Values(EmptyCase{"VALa", &RunSetUp::a},
+                                         EmptyCase{"VALb", &RunSetUp::b},
+                                         EmptyCase{"VALc", &RunSetUp::c},
+                                         EmptyCase{"VALd", &RunSetUp::d}),
                          RowName());
 
 // --- Large values ---------------------------------------------------------------------------
 
-TEST(Curves, AnOAIncrementBeyondSixteenBitsKeepsItsRoundedValue) {
-    Plot run;
-    run.host.script = [&](int, int which) {
-        if (which == 1) {
-            run.host.inputs.V1e = 1000.0;
-        }
-    };
-    run();
-    ASSERT_EQ(run.after.size(), static_cast<std::size_t>(kSteps));
-    for (int s = 0; s < kSteps; ++s) {
-        EXPECT_EQ(run.after[static_cast<std::size_t>(s)].A2, 500.0 * s);
-    }
-    // theta = 90: A2 = 90000, which a 16-bit integer would have wrapped to 24464.
-    const double f1 = std::sin(static_cast<double>(curves::kP1 * 90000.0f));
-    expectAt(run.at(180).dots.at(0), run.canvasOf(polar(86.0, f1 * 55.0)));
-    for (const Event& e : run.log) {
-        EXPECT_TRUE(finite(e));
-    }
-}
+const RunCase kLargeRuns[] = {
+    {"AnOAIncrementBeyondSixteenBitsKeepsItsRoundedValue",
+     {.inputs = {.V1e = 1000.0}},
+     [](const Plot& run) {
+         ASSERT_EQ(run.after.size(), static_cast<std::size_t>(kSteps));
+         for (int s = 0; s < kSteps; ++s) {
+             EXPECT_EQ(run.after[static_cast<std::size_t>(s)].A2, 500.0 * s);
+         }
+         // theta = 90: A2 = 90000, which a 16-bit integer would have wrapped to 24464.
+         const double f1 = std::sin(static_cast<double>(curves::kP1 * 90000.0f));
+         expectAt(run.at(180).dots.at(0), run.canvasOf(polar(86.0, f1 * 55.0)));
+         for (const Event& e : run.log) {
+             EXPECT_TRUE(finite(e));
+         }
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(LargeValues, Runs, testing::ValuesIn(kLargeRuns), RowName());
 
 struct HugeCase {
     const char* name;
-    double VALa, VALb, VALc, VALd, V1e, V2e, PX, PY;
+    RunSetUp setUp; // drawn with chords
 };
 
 class HugeValues : public testing::TestWithParam<HugeCase> {};
 
 TEST_P(HugeValues, NeverHandTheCanvasANonFiniteOrOutOfFieldPoint) {
-    const HugeCase& c = GetParam();
-    Plot run;
-    run.host.chords = true;
-    run.host.a = c.VALa;
-    run.host.b = c.VALb;
-    run.host.c = c.VALc;
-    run.host.d = c.VALd;
-    run.host.script = [&](int, int which) {
-        switch (which) {
-        case 1:
-            run.host.inputs.V1e = c.V1e;
-            break;
-        case 2:
-            run.host.inputs.V2e = c.V2e;
-            break;
-        case 3:
-            run.host.inputs.PX = c.PX;
-            break;
-        default:
-            run.host.inputs.PY = c.PY;
-        }
-    };
+    RunSetUp setUp = GetParam().setUp;
+    setUp.chords = true;
+    Plot run(setUp);
     run();
     EXPECT_EQ(run.host.colour, 1);
     for (const Event& e : run.log) {
@@ -966,16 +948,20 @@ constexpr double kHuge = 1e308;
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, HugeValues,
-    testing::Values(HugeCase{"OA_length", kHuge, 55, 112, -27, 0, 0, 0, 0},
-                    HugeCase{"OA_angle", 86, kHuge, 112, -27, 0, 0, 0, 0},
-                    HugeCase{"AB_length", 86, 55, kHuge, -27, 0, 0, 0, 0},
-                    HugeCase{"AB_angle", 86, 55, 112, -kHuge, 0, 0, 0, 0},
-                    HugeCase{"OA_increment", 86, 55, 112, -27, kHuge, 0, 0, 0},
-                    HugeCase{"Negative_OA_increment", 86, 55, 112, -27, -kHuge, 0, 0, 0},
-                    HugeCase{"AB_increment", 86, 55, 112, -27, 0, kHuge, 0, 0},
-                    HugeCase{"Start_point", 86, 55, 112, -27, 0, 0, kHuge, -kHuge},
-                    HugeCase{"Everything", kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge, kHuge},
-                    HugeCase{"Lengths_of_opposite_sign", kHuge, 0, -kHuge, 0, 0, 0, 0, 0}),
+    testing::Values(HugeCase{"OA_length", {.a = kHuge}}, HugeCase{"OA_angle", {.b = kHuge}},
+                    HugeCase{"AB_length", {.c = kHuge}}, HugeCase{"AB_angle", {.d = -kHuge}},
+                    HugeCase{"OA_increment", {.inputs = {.V1e = kHuge}}},
+                    HugeCase{"Negative_OA_increment", {.inputs = {.V1e = -kHuge}}},
+                    HugeCase{"AB_increment", {.inputs = {.V2e = kHuge}}},
+                    HugeCase{"Start_point", {.inputs = {.PX = kHuge, .PY = -kHuge}}},
+                    HugeCase{"Everything",
+                             {.a = kHuge,
+                              .b = kHuge,
+                              .c = kHuge,
+                              .d = kHuge,
+                              .inputs = {.V1e = kHuge, .V2e = kHuge, .PX = kHuge, .PY = kHuge}}},
+                    HugeCase{"Lengths_of_opposite_sign",
+                             {.a = kHuge, .b = 0.0, .c = -kHuge, .d = 0.0}}),
     RowName());
 
 // --- The plot's set-up ----------------------------------------------------------------------
