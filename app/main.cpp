@@ -3,12 +3,15 @@
 #include "windows/form1.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -89,13 +92,104 @@ std::optional<int> commandLineExit(int argc, char* argv[]) {
     return std::nullopt;
 }
 
+// While QApplication is being built: when no platform can be opened, Qt ends the program through
+// qFatal, which aborts with a core dump and advises reinstalling. Said here instead, in Italian,
+// naming the display that was tried, with status 1. Qt's other messages of that moment are held
+// and passed on once the application exists, so a start that succeeds prints what it did before.
+class DisplayCheck {
+public:
+    DisplayCheck(int argc, char* argv[]) {
+        for (int i = 1; i + 1 < argc; ++i) {
+            const QByteArray argument(argv[i]);
+            if (argument == "-display" || argument == "--display") {
+                displayOption_ = QString::fromLocal8Bit(argv[i + 1]);
+            }
+        }
+        current_ = this;
+        previous_ = qInstallMessageHandler(&DisplayCheck::handle);
+    }
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    // The application exists: Qt's messages go where they went before.
+    ~DisplayCheck() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        for (const Held& message : held_) {
+            previous_(message.type, QMessageLogContext(), message.text);
+        }
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        DisplayCheck& check = *current_;
+        if (type != QtFatalMsg) {
+            // The platforms Qt tries, in its order, from its own reports of each failure.
+            for (const char* failure : {"Could not load the Qt platform plugin \"",
+                                        "Could not find the Qt platform plugin \""}) {
+                if (text.startsWith(QLatin1String(failure))) {
+                    check.tried_ << text.section(QLatin1Char('"'), 1, 1);
+                }
+            }
+            check.held_.push_back(
+                {type, context.category != nullptr && qstrcmp(context.category, "default") != 0
+                           ? QLatin1String(context.category) + QLatin1String(": ") + text
+                           : text});
+            return;
+        }
+        QStringList displays;
+        for (const QString& platform : check.tried_) {
+            displays << check.describe(platform);
+        }
+        const QString reason = displays.isEmpty() ? QString() : " (" + displays.join("; ") + ")";
+        std::fputs(
+            ("morventa: impossibile aprire lo schermo" + reason + "\n").toLocal8Bit().constData(),
+            stderr);
+        std::fflush(stderr);
+        // Not exit(): the application is half built, and nothing of the program needs ending.
+        std::_Exit(1);
+    }
+
+    QString describe(const QString& platform) const {
+        if (platform.startsWith(QLatin1String("xcb"))) {
+            if (displayOption_) {
+                return "X11 \"" + *displayOption_ + "\"";
+            }
+            const QString display = qEnvironmentVariable("DISPLAY");
+            return display.isEmpty()
+                       ? QStringLiteral("X11: la variabile DISPLAY non \u00e8 impostata")
+                       : "X11 \"" + display + "\"";
+        }
+        if (platform.startsWith(QLatin1String("wayland"))) {
+            // The name libwayland takes when the variable is unset.
+            const QString display =
+                qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            return "Wayland \"" + display + "\"";
+        }
+        return "piattaforma \"" + platform + "\" non disponibile";
+    }
+
+    static inline DisplayCheck* current_ = nullptr;
+    std::vector<Held> held_;
+    QtMessageHandler previous_ = nullptr;
+    std::optional<QString> displayOption_;
+    QStringList tried_;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status = commandLineExit(argc, argv)) {
         return *status;
     }
+    std::optional<DisplayCheck> displayCheck(std::in_place, argc, argv);
     QApplication application(argc, argv);
+    displayCheck.reset();
     QApplication::setApplicationName(QStringLiteral("MORVENTA"));
     // Ties the windows to the installed desktop entry (data/), for its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morventa.Morventa"));

@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """The program's command line, with no display: what each option prints on which stream, and the
-exit status.
+exit status; and a display that cannot be reached, said in Italian with status 1, not a core dump.
 
     command_line_test.py PROGRAM VERSION
 """
 
+import glob
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
-program, version = sys.argv[1], sys.argv[2]
+program, version = os.path.abspath(sys.argv[1]), sys.argv[2]
 
 USAGE = """Uso: morventa [opzione]
 
@@ -67,6 +69,57 @@ for arguments, stdout, stderr, status in CASES:
         failures.append(f"{arguments}: expected {(stdout, stderr, status)!r}, got {seen!r}")
     else:
         print(f"ok - {arguments}: status {status}")
+
+
+def free_display():
+    """An X display number with no server (no socket, no lock) on this machine."""
+    number = 99
+    while (os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")):
+        number += 1
+    return f":{number}"
+
+
+NO_SERVER = free_display()
+UNREACHABLE = "impossibile aprire lo schermo"
+# The environment beyond the display-less one above, the arguments, the reason on standard error.
+DISPLAY_CASES = [
+    ({}, [], "X11: la variabile DISPLAY non è impostata"),
+    ({"DISPLAY": NO_SERVER}, [], f'X11 "{NO_SERVER}"'),
+    # A host that does not exist: the name cannot even be resolved.
+    ({"DISPLAY": "nohost.invalid:0"}, [], 'X11 "nohost.invalid:0"'),
+    ({"DISPLAY": "nohost:0"}, [], 'X11 "nohost:0"'),
+    # Qt's own option wins over the variable, as Qt takes it.
+    ({"DISPLAY": ":0"}, ["-display", NO_SERVER], f'X11 "{NO_SERVER}"'),
+    ({"QT_QPA_PLATFORM": "nonesuch"}, [], 'piattaforma "nonesuch" non disponibile'),
+]
+if glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+    DISPLAY_CASES += [
+        ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "nowhere"}, [], 'Wayland "nowhere"'),
+        # libwayland's own default name.
+        ({"QT_QPA_PLATFORM": "wayland"}, [], 'Wayland "wayland-0"'),
+        # Qt tries one platform after the other, and names both.
+        ({"QT_QPA_PLATFORM": "wayland;xcb", "WAYLAND_DISPLAY": "nowhere", "DISPLAY": NO_SERVER},
+         [], f'Wayland "nowhere"; X11 "{NO_SERVER}"'),
+    ]
+
+with tempfile.TemporaryDirectory() as runtime:
+    # A private runtime folder, so that libwayland does not add its own complaint about it.
+    os.chmod(runtime, 0o700)
+    for extra, arguments, reason in DISPLAY_CASES:
+        case_env = {**env, "XDG_RUNTIME_DIR": runtime, **extra}
+        # A core dump would land in the working folder (where the kernel writes it there); the
+        # status says it anyway: an abort is a negative return code.
+        with tempfile.TemporaryDirectory() as folder:
+            result = subprocess.run([program, *arguments], env=case_env, cwd=folder,
+                                    capture_output=True, text=True, timeout=60)
+            cores = os.listdir(folder)
+        expected = f"morventa: {UNREACHABLE} ({reason})\n"
+        seen = (result.stdout, result.stderr, result.returncode, cores)
+        if seen != ("", expected, 1, []):
+            failures.append(f"{extra} {arguments}: expected {('', expected, 1, [])!r}, "
+                            f"got {seen!r}")
+        else:
+            print(f"ok - {extra} {arguments}: status 1, {reason}")
 
 # With only Qt's options the program starts as it does without any: still running a moment later
 # (here on the offscreen platform, given as an option), having printed nothing.
