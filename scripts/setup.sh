@@ -16,13 +16,15 @@ run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n font
 # and the symbolizer that names the functions in their reports, a real X server with a window
 # manager, tools to drive it from outside, and the locales; and what renders the saved figures
 # back (poppler, librsvg, pdflatex with TikZ and the standalone class) and reads the clipboard;
-# Wayland compositors to nest in the X server, and Qt's Wayland plugin; Qt's GTK platform theme,
-# under which the program must still use Qt's own file dialog.
+# Wayland compositors to nest in the X server, and Qt's Wayland plugin; KWin's Breeze decoration,
+# named because packages go in here without their recommendations: without it KWin draws no title
+# bar, and the windows would not stand where a KDE user sees them; Qt's GTK platform theme, under
+# which the program must still use Qt's own file dialog.
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
     python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils librsvg2-bin
     texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter sway weston kwin-wayland
-    xwayland qt6-wayland qt6-gtk-platformtheme)
+    kwin-style-breeze xwayland qt6-wayland qt6-gtk-platformtheme)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

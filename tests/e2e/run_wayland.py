@@ -69,6 +69,14 @@ def grey_run(row, length):
             return found.start() // 3
     return None
 
+# Prints the left and top of each window's buffer that has the caption (as kwin keeps it, with
+# its blanks simplified), on one line after the tag.
+KWIN_CLIENT_AREA_SCRIPT = """
+const shown = workspace.clientList().filter(w => w.caption === CAPTION)
+    .map(w => [w.bufferGeometry.x, w.bufferGeometry.y]);
+print(TAG + ": " + JSON.stringify(shown));
+"""
+
 
 class NestedSession(Session):
     """Xvfb, a session bus, a nested Wayland compositor and the program inside it."""
@@ -79,6 +87,7 @@ class NestedSession(Session):
         self.platform = platform
         self.xwayland = None
         self.wayland_display = "wayland-0"
+        self.kwin_queries = 0
 
     def _start_bus(self):
         if self.compositor == "sway" and os.geteuid() == 0:
@@ -239,17 +248,47 @@ class NestedSession(Session):
         return shown[0] if len(shown) == 1 else None
 
     def x_client_area(self, title):
-        """Left and top of an X client's area on the compositor's XWayland screen."""
+        """Left and top of an X client's area on the compositor's XWayland screen, or None while
+        there is not exactly one such window."""
         escaped = "".join(c if c.isalnum() or c == " " else "\\" + c for c in title)
         env = self.xwayland_env()
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{escaped}$"],
                                env=env, capture_output=True, text=True).stdout.split()
-        check(len(found) == 1, f"{len(found)} X windows titled {title!r}")
+        if len(found) != 1:
+            return None
         out = subprocess.run(["xwininfo", "-id", found[0]], env=env, capture_output=True,
                              text=True).stdout
         values = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
         return (int(values["Absolute upper-left X"].strip()),
                 int(values["Absolute upper-left Y"].strip()))
+
+    def kwin_client_area(self, title):
+        """Left and top of the client area of the native window named title, as kwin places it,
+        or None while kwin shows not exactly one such window.
+
+        A Wayland window's buffer is its client area; kwin draws the title bar and the borders of
+        its decoration (Breeze on a KDE desktop, none where no decoration is installed) around it.
+        kwin tells it to one of its scripts, which prints it on kwin's output."""
+        self.kwin_queries += 1
+        tag = f"morventa-query-{self.kwin_queries}"
+        script = os.path.join(self.tmp, tag + ".js")
+        with open(script, "w") as file:
+            file.write(KWIN_CLIENT_AREA_SCRIPT.replace("TAG", json.dumps(tag))
+                       .replace("CAPTION", json.dumps(" ".join(title.split()))))
+        self.kwin_call("loadScript", "string:" + script, "string:" + tag)
+        try:
+            self.kwin_call("start")
+            answer = wait_for(lambda: re.search(rf"{tag}: (.*)$", self._read("compositor.log"),
+                                                re.MULTILINE),
+                              5, "kwin's script to answer", interval=0.02)
+        finally:
+            self.kwin_call("unloadScript", "string:" + tag)
+        shown = json.loads(answer.group(1))
+        return tuple(shown[0]) if len(shown) == 1 else None
+
+    def kwin_call(self, method, *arguments):
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                  "org.kde.kwin.Scripting." + method, *arguments])
 
 
 class Program:
@@ -282,23 +321,24 @@ class Program:
 
     def origin(self, title):
         """The screen position of the client area of the window in front, named title."""
-        if self.s.platform == "xcb" and self.s.compositor == "mutter":
-            return self.s.x_client_area(title)
+        if self.s.platform == "xcb" and self.s.compositor in ("kwin", "mutter"):
+            return wait_for(lambda: self.s.x_client_area(title), 5,
+                            f"one X window titled {title!r}", interval=0.2)
+        if self.s.compositor == "kwin":
+            return wait_for(lambda: self.s.kwin_client_area(title), 5,
+                            f"kwin to show {title!r}", interval=0.2)
         if self.s.compositor == "sway":
             return wait_for(lambda: self.s.sway_client_area(title), 5,
                             f"sway to show {title!r}", interval=0.2)
-        # Under Wayland the program does not know where its windows are, and weston does not
-        # tell X clients where it shows them: find the window on the screen, the first long run
-        # of the window colour from the top (its shade differs from one compositor to the
-        # other), below Qt's own decoration if it draws one.
-        client_side = self.s.platform == "wayland" and self.s.compositor != "kwin"
+        # Under Wayland the program does not know where its windows are, mutter tells no
+        # client, and weston does not tell X clients where it shows them: find the window on
+        # the screen, the first long run of the window colour from the top (its shade differs
+        # from one compositor to the other), below Qt's own decoration if it draws one.
+        client_side = self.s.platform == "wayland"
         margin_left, margin_top = (DECORATION_LEFT, DECORATION_TOP) if client_side else (0, 0)
         # The window in front is the one as wide as the named one's client area: until the
         # compositor shows it, the screen may still show the one before.
         width = [node for node in self.frames() if node["name"] == title][0]["extents"][2]
-        if self.s.compositor == "kwin" and width == 1280:
-            # Maximised, and without a title bar: kwin here has no decoration to draw.
-            return 0, 0
 
         def find():
             shot = self.s.screenshot()
