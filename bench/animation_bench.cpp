@@ -4,7 +4,7 @@
 #include "bench/fixtures.h"
 #include "bench/summary.h"
 
-#include "engine/construction_player.h"
+#include "player/construction_player.h"
 #include "windows/form4.h"
 
 #include <QElapsedTimer>
@@ -28,8 +28,8 @@ std::string sizeName(QSize size) {
 }
 
 // The player of the plot window, playing its most recent set from the first step.
-engine::ConstructionPlayer& startPlay(windows::Form4& form) {
-    engine::ConstructionPlayer& player = form.player();
+player::ConstructionPlayer& startPlay(windows::Form4& form) {
+    player::ConstructionPlayer& player = form.player();
     player.setStepInterval(kNever);
     form.MostraCostruzione->trigger();
     settle(form);
@@ -39,7 +39,7 @@ engine::ConstructionPlayer& startPlay(windows::Form4& form) {
 // One frame: the next step shown and the repaint it asks for, until it has been painted.
 void animationFrame(benchmark::State& state, QSize size) {
     windows::Form4& form = plotWindow(size);
-    engine::ConstructionPlayer& player = startPlay(form);
+    player::ConstructionPlayer& player = startPlay(form);
     PaintWatch watch(form);
     long long painted = 0;
     long long frames = 0;
@@ -69,7 +69,7 @@ void animationFrame(benchmark::State& state, QSize size) {
 // and the last (the overlay gone, the window repainted whole) included; the slowest one counts.
 void wholePlay(benchmark::State& state, QSize size) {
     windows::Form4& form = plotWindow(size);
-    engine::ConstructionPlayer& player = form.player();
+    player::ConstructionPlayer& player = form.player();
     player.setStepInterval(kNever);
     settle(form);
     double worstUs = 0.0;

@@ -7,9 +7,9 @@
 #include "bench/summary.h"
 
 #include "engine/canvas_widget.h"
-#include "engine/figure.h"
-#include "engine/figure_export.h"
 #include "engine/palette.h"
+#include "figure/export.h"
+#include "figure/figure.h"
 #include "windows/form4.h"
 
 #include <QBuffer>
@@ -59,7 +59,7 @@ struct Shape {
     engine::LineShape line;
 };
 
-class Collector : public engine::ShapeSink {
+class Collector : public figure::ShapeSink {
 public:
     void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
         shapes.push_back({true, dot, {}});
@@ -115,20 +115,20 @@ void append(std::string& out, double value) {
     out.append(text.data(), result.ptr);
 }
 
-void exportFigure(benchmark::State& state, engine::FigureFormat format) {
+void exportFigure(benchmark::State& state, figure::FigureFormat format) {
     windows::Form4& form = figureWindow();
     QByteArray bytes;
     for (auto _ : state) {
         bytes.clear();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        const engine::FigureExport figure(form.plot());
+        const figure::FigureExport figure(form.plot());
         benchmark::DoNotOptimize(figure.write(buffer, format));
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-void exportFloor(benchmark::State& state, engine::FigureFormat format) {
+void exportFloor(benchmark::State& state, figure::FigureFormat format) {
     figureShapes();
     QByteArray bytes;
     for (auto _ : state) {
@@ -136,7 +136,7 @@ void exportFloor(benchmark::State& state, engine::FigureFormat format) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         switch (format) {
-        case engine::FigureFormat::Png: {
+        case figure::FigureFormat::Png: {
             QImage image(kFigureSize, QImage::Format_RGB32);
             QPainter painter(&image);
             paintShapes(painter);
@@ -144,7 +144,7 @@ void exportFloor(benchmark::State& state, engine::FigureFormat format) {
             image.save(&buffer, "PNG");
             break;
         }
-        case engine::FigureFormat::Svg: {
+        case figure::FigureFormat::Svg: {
             QSvgGenerator generator;
             generator.setOutputDevice(&buffer);
             generator.setSize(kFigureSize);
@@ -153,7 +153,7 @@ void exportFloor(benchmark::State& state, engine::FigureFormat format) {
             paintShapes(painter);
             break;
         }
-        case engine::FigureFormat::Pdf: {
+        case figure::FigureFormat::Pdf: {
             QPdfWriter writer(&buffer);
             writer.setResolution(96);
             writer.setPageSize(QPageSize(QSizeF(kFigureSize) * 0.75, QPageSize::Point));
@@ -162,7 +162,7 @@ void exportFloor(benchmark::State& state, engine::FigureFormat format) {
             paintShapes(painter);
             break;
         }
-        case engine::FigureFormat::Tikz: {
+        case figure::FigureFormat::Tikz: {
             std::string text;
             text.reserve(figureShapes().size() * 64);
             for (const Shape& shape : figureShapes()) {
@@ -216,39 +216,43 @@ void figureMemory(benchmark::State& state) {
     long long added = 0;
     for (auto _ : state) {
         const long long before = heapInUse();
-        auto figure = std::make_unique<engine::Figure>();
+        auto records = std::make_unique<figure::Figure>();
         for (int i = 0; i < kSets; ++i) {
-            engine::FigureRecord record;
-            record.kind = engine::FigureRecord::Kind::CurveSet;
+            figure::FigureRecord record;
+            record.kind = figure::FigureRecord::Kind::CurveSet;
             record.mapping = {600.0f, 450.0f, kFigureSize.width(), kFigureSize.height(), 1.0};
-            record.VAL = {86.0, 55.0, 112.0, -27.0};
-            record.Miocolor = static_cast<curves::PaletteIndex>(i % 13);
-            record.P1 = curves::kP1;
-            record.CX = 310.0f;
-            record.CY = 225.0f;
-            record.V1e = i * 0.5;
-            record.V2e = 0.25;
-            record.chords = true;
-            figure->add(record);
+            curves::CurveSet& set = record.set;
+            set.VALa = 86.0;
+            set.VALb = 55.0;
+            set.VALc = 112.0;
+            set.VALd = -27.0;
+            set.colour = static_cast<curves::PaletteIndex>(i % 13 + 1);
+            set.P1 = curves::kP1;
+            set.CX = 310.0f;
+            set.CY = 225.0f;
+            set.V1e = i * 0.5;
+            set.V2e = 0.25;
+            set.chords = true;
+            records->add(record);
         }
         added = heapInUse() - before;
-        benchmark::DoNotOptimize(figure->size());
+        benchmark::DoNotOptimize(records->size());
         state.PauseTiming();
-        figure.reset();
+        records.reset();
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(added);
-    state.counters["record_bytes"] = static_cast<double>(kSets * sizeof(engine::FigureRecord));
+    state.counters["record_bytes"] = static_cast<double>(kSets * sizeof(figure::FigureRecord));
 }
 
 } // namespace
 
 void registerFigureBenchmarks() {
-    const std::array<std::pair<const char*, engine::FigureFormat>, 4> formats = {{
-        {"png", engine::FigureFormat::Png},
-        {"svg", engine::FigureFormat::Svg},
-        {"pdf", engine::FigureFormat::Pdf},
-        {"tikz", engine::FigureFormat::Tikz},
+    const std::array<std::pair<const char*, figure::FigureFormat>, 4> formats = {{
+        {"png", figure::FigureFormat::Png},
+        {"svg", figure::FigureFormat::Svg},
+        {"pdf", figure::FigureFormat::Pdf},
+        {"tikz", figure::FigureFormat::Tikz},
     }};
     for (const auto& [name, format] : formats) {
         const std::string base = std::string("figure_export/") + name;

@@ -13,32 +13,10 @@ CanvasPoint onCanvas(Point p, double CX, double CY) {
 
 } // namespace
 
-std::optional<CurveSetInputs> drawnWith(const PlotMembers& m, const PlotHost& host) {
-    const SegmentValue a = host.VALa();
-    const SegmentValue b = host.VALb();
-    const SegmentValue c = host.VALc();
-    const SegmentValue d = host.VALd();
-    if (!a || !b || !c || !d) {
-        return std::nullopt;
-    }
-    // The plot inputs as the last step read them: a bad text is repaired at the first step, so
-    // every step read these.
-    return CurveSetInputs{*a,   *b,   *c,   *d,   m.V1e, m.V2e,
-                          m.PX, m.PY, m.P1, m.CX, m.CY,  host.Miocolor()};
-}
-
-std::vector<PlayedStep> playbackSteps(const CurveSetInputs& in) {
-    PlotMembers m;
-    m.P1 = in.P1;
-    m.CX = in.CX;
-    m.CY = in.CY;
-    m.V1e = in.V1e;
-    m.V2e = in.V2e;
-    m.PX = in.PX;
-    m.PY = in.PY;
-    takeSegments(m, in.VALa, in.VALb, in.VALc, in.VALd);
-    const double CX = static_cast<double>(in.CX);
-    const double CY = static_cast<double>(in.CY);
+std::vector<PlayedStep> playbackSteps(const CurveSet& set) {
+    const PlotMembers m = SetReplay(set).members;
+    const double CX = static_cast<double>(set.CX);
+    const double CY = static_cast<double>(set.CY);
 
     std::vector<PlayedStep> steps;
     steps.reserve(181);

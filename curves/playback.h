@@ -1,35 +1,10 @@
 #pragma once
 
-#include "curves/calcola.h"
-#include "curves/canvas.h"
-
-#include <optional>
+#include "curves/curve_set.h"
 
 #include <vector>
 
 namespace curves {
-
-// What one curve set was drawn with, kept when it is drawn so that it can be played again
-// whatever the boxes and the segment values hold later.
-struct CurveSetInputs {
-    double VALa = 0.0;
-    double VALb = 0.0;
-    double VALc = 0.0;
-    double VALd = 0.0;
-    double V1e = 0.0;
-    double V2e = 0.0;
-    double PX = 0.0;
-    double PY = 0.0;
-    float P1 = 0.0f;
-    float CX = 0.0f;
-    float CY = 0.0f;
-    // The palette index the set's dots were drawn in.
-    PaletteIndex colour = 0;
-};
-
-// The inputs of the set that CALCOLA has just drawn with these members and host; none when it
-// drew nothing (a segment value was empty).
-std::optional<CurveSetInputs> drawnWith(const PlotMembers& m, const PlotHost& host);
 
 // A point as the construction hands it to the canvas: (CX + x, CY - y) in single precision.
 struct CanvasPoint {
@@ -60,6 +35,6 @@ struct PlayedStep {
 
 // The 181 steps of the curve set drawn with these inputs, in order, computed by the code that
 // draws it.
-std::vector<PlayedStep> playbackSteps(const CurveSetInputs& inputs);
+std::vector<PlayedStep> playbackSteps(const CurveSet& set);
 
 } // namespace curves

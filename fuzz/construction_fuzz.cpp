@@ -124,14 +124,26 @@ void fuzzCurveSet(FuzzedDataProvider& data) {
 
     // The set played back from what it was drawn with: its steps are the ones drawn and
     // reported, and every point a played step shows is finite.
-    const std::optional<curves::CurveSetInputs> inputs = curves::drawnWith(m, host);
-    fuzz::require(inputs.has_value() == complete, "a drawn set without its inputs");
-    if (!inputs || !steady) {
+    if (!complete || !steady) {
         return;
     }
+    curves::CurveSet set;
+    set.VALa = *host.a;
+    set.VALb = *host.b;
+    set.VALc = *host.c;
+    set.VALd = *host.d;
+    set.V1e = host.inputs.V1e;
+    set.V2e = host.inputs.V2e;
+    set.PX = host.inputs.PX;
+    set.PY = host.inputs.PY;
+    set.P1 = m.P1;
+    set.CX = m.CX;
+    set.CY = m.CY;
+    set.chords = host.chords;
+    set.colour = static_cast<curves::PaletteIndex>(before + 1);
     std::size_t drawn = 0;
     std::size_t reported = 0;
-    for (const curves::PlayedStep& step : curves::playbackSteps(*inputs)) {
+    for (const curves::PlayedStep& step : curves::playbackSteps(set)) {
         reported += step.first2Inside && !step.secondInside ? 1 : 0;
         if (!step.drawn()) {
             continue;

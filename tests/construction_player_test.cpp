@@ -2,11 +2,11 @@
 // and stops it, and that nothing of the window is changed by it.
 
 #include "engine/canvas_widget.h"
-#include "engine/construction_player.h"
-#include "engine/figure_menu.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "figure/figure_menu.h"
 #include "fixture.h"
+#include "player/construction_player.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
 
@@ -169,17 +169,17 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
-        QSignalSpy stopped(&player, &engine::ConstructionPlayer::stopped);
+        QSignalSpy stopped(&player, &player::ConstructionPlayer::stopped);
 
         QTest::keyClick(&plot, Qt::Key_F5);
         QVERIFY(player.isPlaying());
         QVERIFY(player.overlay().isVisible());
         QCOMPARE(player.nextStep(), 1);
         const QRgb moving =
-            engine::paletteColour(engine::ConstructionPlayer::movingColour(flow.values().Miocolor));
+            engine::paletteColour(player::ConstructionPlayer::movingColour(flow.values().Miocolor));
         for (int step = 1; step < 120; ++step) {
             player.advance();
         }
@@ -218,7 +218,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(5);
         QTest::keyClick(&plot, Qt::Key_F5);
         QTRY_VERIFY(player.nextStep() > 3);
@@ -270,7 +270,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
         QTest::keyClick(&plot, Qt::Key_F5);
@@ -378,7 +378,7 @@ private slots:
         plot.Text3->setText(QStringLiteral("0"));
         plot.Text1->setText(QStringLiteral("7"));
         const Snapshot before = Snapshot::of(flow);
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
         for (int step = 1; step < 181; ++step) {
@@ -414,7 +414,7 @@ private slots:
         plot.Text1->setText(QLocale().toString(t1));
         plot.Text2->setText(QLocale().toString(t2));
         plot.Command5_Click();
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
         while (player.nextStep() <= 120) {
@@ -441,7 +441,7 @@ private slots:
                            y / static_cast<double>(canvas.scaleHeight()) * canvas.height());
         };
         const QRgb moving =
-            engine::paletteColour(engine::ConstructionPlayer::movingColour(flow.values().Miocolor));
+            engine::paletteColour(player::ConstructionPlayer::movingColour(flow.values().Miocolor));
         const double dpr = plot.devicePixelRatioF();
         const std::pair<const char*, QPointF> halfway[] = {
             {"OA", toPixels(a / 2.0)},
@@ -468,7 +468,7 @@ private slots:
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        engine::ConstructionPlayer& player = plot.player();
+        player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
         long long largest = 0;
@@ -493,7 +493,7 @@ private slots:
     // curve and the window colour.
     void movingColourStandsOut() {
         for (curves::PaletteIndex set = 1; set <= 14; ++set) {
-            const curves::PaletteIndex moving = engine::ConstructionPlayer::movingColour(set);
+            const curves::PaletteIndex moving = player::ConstructionPlayer::movingColour(set);
             const QColor colour(engine::paletteColour(moving));
             for (const QColor other :
                  {QColor(engine::paletteColour(set)),

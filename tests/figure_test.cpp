@@ -13,12 +13,12 @@
 // a pixel, or in another colour fails.
 
 #include "engine/canvas_widget.h"
-#include "engine/figure.h"
-#include "engine/figure_export.h"
-#include "engine/figure_menu.h"
 #include "engine/messages.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "figure/export.h"
+#include "figure/figure.h"
+#include "figure/figure_menu.h"
 #include "fixture.h"
 #include "plot_pixels.h"
 #include "windows/form4.h"
@@ -59,7 +59,7 @@ namespace {
 constexpr int kFaint = 8;
 
 // The canvas's own rasteriser, fed by a figure's replay.
-class RasterSink : public engine::ShapeSink {
+class RasterSink : public figure::ShapeSink {
 public:
     explicit RasterSink(QImage& image) : image_(image) {}
     void dot(const engine::DotShape& dot, const QRect& client) override {
@@ -73,7 +73,7 @@ private:
     QImage& image_;
 };
 
-QImage replayed(const engine::RecordingCanvas& plot) {
+QImage replayed(const figure::RecordingCanvas& plot) {
     const engine::PixelMapping page = plot.mapping();
     QImage image(page.clientWidth(), page.clientHeight(), QImage::Format_RGB32);
     image.fill(engine::windowColour());
@@ -82,8 +82,8 @@ QImage replayed(const engine::RecordingCanvas& plot) {
     return image;
 }
 
-QImage clientPixels(const engine::RecordingCanvas& plot) {
-    return engine::FigureExport(plot).image().convertToFormat(QImage::Format_RGB32);
+QImage clientPixels(const figure::RecordingCanvas& plot) {
+    return figure::FigureExport(plot).image().convertToFormat(QImage::Format_RGB32);
 }
 
 int channelDistance(QRgb a, QRgb b) {
@@ -239,7 +239,7 @@ class FigureTest : public QObject {
     QTemporaryDir folder_;
 
     windows::Form4& form4() { return flow_->form4(); }
-    engine::RecordingCanvas& plot() { return form4().plot(); }
+    figure::RecordingCanvas& plot() { return form4().plot(); }
 
     // The plot opened as the entry window leaves it, with the increments of the soak test so
     // the sets differ and the chords path runs.
@@ -380,13 +380,13 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("renderer");
         QTest::newRow("SVG, QSvgRenderer")
-            << static_cast<int>(engine::FigureFormat::Svg) << QStringLiteral("qt");
+            << static_cast<int>(figure::FigureFormat::Svg) << QStringLiteral("qt");
         QTest::newRow("SVG, rsvg-convert")
-            << static_cast<int>(engine::FigureFormat::Svg) << QStringLiteral("rsvg-convert");
+            << static_cast<int>(figure::FigureFormat::Svg) << QStringLiteral("rsvg-convert");
         QTest::newRow("PDF, pdftoppm")
-            << static_cast<int>(engine::FigureFormat::Pdf) << QStringLiteral("pdftoppm");
+            << static_cast<int>(figure::FigureFormat::Pdf) << QStringLiteral("pdftoppm");
         QTest::newRow("TikZ, pdflatex and pdftoppm")
-            << static_cast<int>(engine::FigureFormat::Tikz) << QStringLiteral("pdflatex");
+            << static_cast<int>(figure::FigureFormat::Tikz) << QStringLiteral("pdflatex");
     }
 
     void formatsMatchThePng() {
@@ -394,7 +394,7 @@ private slots:
         QFETCH(QString, renderer);
         // TikZ with the default TeX memory: the 50 sets with chords and more.
         drawMixedFigure(renderer == QLatin1String("pdflatex") ? 56 : 20);
-        const engine::FigureExport figure(plot());
+        const figure::FigureExport figure(plot());
         const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
         QVERIFY(png == clientPixels(plot()));
         // At the device pixel ratio: twice the client's size under a scale factor of 2.
@@ -403,12 +403,12 @@ private slots:
         QTemporaryDir work(folder_.filePath(QStringLiteral("render-XXXXXX")));
         work.setAutoRemove(folder_.autoRemove());
         const QString name = QStringLiteral("figura");
-        const auto fileFormat = static_cast<engine::FigureFormat>(format);
-        const QString extension = fileFormat == engine::FigureFormat::Svg   ? QStringLiteral("svg")
-                                  : fileFormat == engine::FigureFormat::Pdf ? QStringLiteral("pdf")
+        const auto fileFormat = static_cast<figure::FigureFormat>(format);
+        const QString extension = fileFormat == figure::FigureFormat::Svg   ? QStringLiteral("svg")
+                                  : fileFormat == figure::FigureFormat::Pdf ? QStringLiteral("pdf")
                                                                             : QStringLiteral("tex");
         const QString path = work.filePath(name + QLatin1Char('.') + extension);
-        QCOMPARE(engine::writeFigureFile(figure, path, fileFormat), QString());
+        QCOMPARE(figure::writeFigureFile(figure, path, fileFormat), QString());
 
         QImage render;
         QString output;
@@ -462,7 +462,7 @@ private slots:
         flow_->values().VALa.reset(); // a failed check on the entry window: no set is drawn
         QTest::mouseClick(form4().Command2, Qt::LeftButton);
         QCOMPARE(plot().figure().curveSets(), std::size_t{0});
-        const engine::FigureExport figure(plot());
+        const figure::FigureExport figure(plot());
         const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
         QSvgRenderer svg(figure.svg());
         QImage render(png.size(), QImage::Format_RGB32);
@@ -484,13 +484,13 @@ private slots:
         const curves::PlotMembers members = form4().m;
         const QString text1 = form4().Text1->text();
         const std::size_t records = plot().figure().size();
-        engine::FigureExport figure(plot());
+        figure::FigureExport figure(plot());
         figure.svg();
         figure.pdf();
         figure.tikz();
         QBuffer png;
         png.open(QIODevice::WriteOnly);
-        QVERIFY(figure.write(png, engine::FigureFormat::Png));
+        QVERIFY(figure.write(png, figure::FigureFormat::Png));
         QVERIFY(plot().canvasImage() == before);
         QCOMPARE(flow_->values().Miocolor, colour);
         QVERIFY(std::memcmp(&members.X1, &form4().m.X1, sizeof(double)) == 0);
@@ -506,10 +506,10 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("format");
-        const int png = static_cast<int>(engine::FigureFormat::Png);
-        const int svg = static_cast<int>(engine::FigureFormat::Svg);
-        const int pdf = static_cast<int>(engine::FigureFormat::Pdf);
-        const int tikz = static_cast<int>(engine::FigureFormat::Tikz);
+        const int png = static_cast<int>(figure::FigureFormat::Png);
+        const int svg = static_cast<int>(figure::FigureFormat::Svg);
+        const int pdf = static_cast<int>(figure::FigureFormat::Pdf);
+        const int tikz = static_cast<int>(figure::FigureFormat::Tikz);
         QTest::newRow("svg typed, png shown") << "/d/figura.svg" << png << "/d/figura.svg" << svg;
         QTest::newRow("upper case") << "/d/F.PDF" << png << "/d/F.PDF" << pdf;
         QTest::newRow("tex") << "/d/f.tex" << svg << "/d/f.tex" << tikz;
@@ -523,8 +523,8 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, path);
         QFETCH(int, format);
-        const engine::FigureFile file =
-            engine::figureFile(typed, static_cast<engine::FigureFormat>(filter));
+        const figure::FigureFile file =
+            figure::figureFile(typed, static_cast<figure::FigureFormat>(filter));
         QCOMPARE(file.path, path);
         QCOMPARE(static_cast<int>(file.format), format);
     }
@@ -607,10 +607,10 @@ private slots:
         drawSets(8);
         messages_->texts.clear();
         const QString folderBefore = form4().figureMenu().lastFolder();
-        const engine::FigureFormat formatBefore = form4().figureMenu().lastFormat();
+        const figure::FigureFormat formatBefore = form4().figureMenu().lastFormat();
         drop();
         // The name's extension gives the format; the filter shown is another.
-        const bool saved = form4().figureMenu().saveAs(path, engine::FigureFormat::Png);
+        const bool saved = form4().figureMenu().saveAs(path, figure::FigureFormat::Png);
         undo();
         QVERIFY2(!saved, qPrintable(QString::number(QFileInfo(path).size())));
         QCOMPARE(messages_->texts.size(), 1);
@@ -632,14 +632,14 @@ private slots:
         drawSets(3);
         const QString path = folder_.filePath(QStringLiteral("salvata"));
         QVERIFY(writeText(path + QStringLiteral(".svg"), "old"));
-        QVERIFY(form4().figureMenu().saveAs(path, engine::FigureFormat::Svg));
+        QVERIFY(form4().figureMenu().saveAs(path, figure::FigureFormat::Svg));
         QVERIFY(contents(path + QStringLiteral(".svg")).startsWith("<?xml"));
         QCOMPARE(form4().figureMenu().lastFolder(), QFileInfo(path).absolutePath());
-        QCOMPARE(form4().figureMenu().lastFormat(), engine::FigureFormat::Svg);
+        QCOMPARE(form4().figureMenu().lastFormat(), figure::FigureFormat::Svg);
         QVERIFY(messages_->texts.isEmpty());
         QImage png;
         QVERIFY(
-            form4().figureMenu().saveAs(path + QStringLiteral(".png"), engine::FigureFormat::Svg));
+            form4().figureMenu().saveAs(path + QStringLiteral(".png"), figure::FigureFormat::Svg));
         QVERIFY(png.load(path + QStringLiteral(".png"), "PNG"));
         QVERIFY(png.convertToFormat(QImage::Format_RGB32) == clientPixels(plot()));
     }
@@ -658,7 +658,7 @@ private slots:
                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             });
             QVERIFY(form4().figureMenu().saveAs(folder_.filePath(QStringLiteral("lunga.svg")),
-                                                engine::FigureFormat::Svg));
+                                                figure::FigureFormat::Svg));
             QCoreApplication::processEvents();
             QCOMPARE(busy, sets >= 300);
             QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -668,7 +668,7 @@ private slots:
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
     void printToPdf() {
         drawSets(4);
-        const engine::FigureExport figure(plot());
+        const figure::FigureExport figure(plot());
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -707,7 +707,7 @@ private slots:
 
     // The menu: on the plot, not on a control; the entries and their shortcuts.
     void menuOnThePlotOnly() {
-        engine::FigureMenu& menu = form4().figureMenu();
+        figure::FigureMenu& menu = form4().figureMenu();
         QCOMPARE(menu.saveAction()->text(), QStringLiteral("Salva figura\u2026"));
         QCOMPARE(menu.copyAction()->text(), QStringLiteral("Copia figura"));
         QCOMPARE(menu.printAction()->text(), QStringLiteral("Stampa figura\u2026"));
@@ -785,7 +785,7 @@ private slots:
             connect(&poll, &QTimer::timeout, this, [&] {
                 QWidget* modal = QApplication::activeModalWidget();
                 if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                    dialog->selectNameFilter(engine::figureFilters().at(1));
+                    dialog->selectNameFilter(figure::figureFilters().at(1));
                     // Typed into the name box, as a user would.
                     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                     QVERIFY(name != nullptr);
@@ -842,8 +842,8 @@ private slots:
         poll.stop();
         QCOMPARE(seen.size(), 8);
         QCOMPARE(seen[0], QStringLiteral("Salva figura"));
-        QCOMPARE(seen[1], engine::figureFilters().join(QLatin1Char('|')));
-        QCOMPARE(engine::figureFilters(),
+        QCOMPARE(seen[1], figure::figureFilters().join(QLatin1Char('|')));
+        QCOMPARE(figure::figureFilters(),
                  QStringList({QStringLiteral("Immagine PNG (*.png)"),
                               QStringLiteral("Disegno vettoriale SVG (*.svg)"),
                               QStringLiteral("Documento PDF (*.pdf)"),

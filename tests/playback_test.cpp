@@ -63,20 +63,20 @@ Played play(const PlayCase& c) {
         drawn.push_back({{dot.x1, dot.y1}, dot.colour});
     }
 
-    curves::CurveSetInputs inputs;
-    inputs.VALa = *host.a;
-    inputs.VALb = *host.b;
-    inputs.VALc = *host.c;
-    inputs.VALd = *host.d;
-    inputs.V1e = c.V1e;
-    inputs.V2e = c.V2e;
-    inputs.PX = c.PX;
-    inputs.PY = c.PY;
-    inputs.P1 = curves::kP1;
-    inputs.CX = 310.0f;
-    inputs.CY = c.CY;
-    inputs.colour = host.colour;
-    return {drawn, curves::playbackSteps(inputs)};
+    curves::CurveSet set;
+    set.VALa = *host.a;
+    set.VALb = *host.b;
+    set.VALc = *host.c;
+    set.VALd = *host.d;
+    set.V1e = c.V1e;
+    set.V2e = c.V2e;
+    set.PX = c.PX;
+    set.PY = c.PY;
+    set.P1 = curves::kP1;
+    set.CX = 310.0f;
+    set.CY = c.CY;
+    set.colour = host.colour;
+    return {drawn, curves::playbackSteps(set)};
 }
 
 class PlaybackLandsOnTheSet : public testing::TestWithParam<PlayCase> {};
@@ -184,15 +184,15 @@ TEST(PlaybackSegments, SwungOAFollowsTheRoundedFactor) {
 // Values far beyond the field give infinite ends, never undefined conversions, and no step is
 // drawn that the construction would not draw.
 TEST(PlaybackSegments, HugeSegmentsStayDefined) {
-    curves::CurveSetInputs inputs;
-    inputs.VALa = 1e308;
-    inputs.VALb = 55.0;
-    inputs.VALc = 1e308;
-    inputs.VALd = -27.0;
-    inputs.P1 = curves::kP1;
-    inputs.CX = 310.0f;
-    inputs.CY = 225.0f;
-    const std::vector<curves::PlayedStep> steps = curves::playbackSteps(inputs);
+    curves::CurveSet set;
+    set.VALa = 1e308;
+    set.VALb = 55.0;
+    set.VALc = 1e308;
+    set.VALd = -27.0;
+    set.P1 = curves::kP1;
+    set.CX = 310.0f;
+    set.CY = 225.0f;
+    const std::vector<curves::PlayedStep> steps = curves::playbackSteps(set);
     EXPECT_FALSE(steps.front().first2Inside);
     EXPECT_TRUE(std::isinf(steps.front().A.x));
     for (const curves::PlayedStep& step : steps) {

@@ -1,9 +1,9 @@
 #include "windows/form4.h"
 
 #include "engine/canvas_widget.h"
-#include "engine/figure_menu.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
+#include "figure/figure_menu.h"
 #include "windows/navigation.h"
 #include "windows/shared_values.h"
 
@@ -50,7 +50,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     : engine::Form(QStringLiteral("Form4"), 10605, 6780, true), navigation_(navigation),
       values_(values) {
     createCanvas().setAccessibleName(QStringLiteral("Grafico delle curve"));
-    plot_ = std::make_unique<engine::RecordingCanvas>(canvas());
+    plot_ = std::make_unique<figure::RecordingCanvas>(canvas());
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
     Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);
@@ -100,9 +100,9 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
 
     // Save, copy and print the figure: a context menu and shortcuts, no control.
-    figureMenu_ = new engine::FigureMenu(*this, *plot_);
+    figureMenu_ = new figure::FigureMenu(*this, *plot_);
     // The menu's fourth entry plays the most recent curve set over the plot.
-    player_ = new engine::ConstructionPlayer(*this, canvas());
+    player_ = new player::ConstructionPlayer(*this, canvas());
     MostraCostruzione = new QAction(QStringLiteral("Mostra la costruzione"), this);
     MostraCostruzione->setShortcut(Qt::Key_F5);
     MostraCostruzione->setShortcutContext(Qt::WindowShortcut);
@@ -135,10 +135,9 @@ double Form4::LeggiText4() {
 
 void Form4::CALCOLA() {
     player_->stop();
-    plot_->CALCOLA(m, *this);
-    if (std::optional<curves::CurveSetInputs> drawn = curves::drawnWith(m, *this)) {
+    if (std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
         lastSet_ = *drawn;
-        lastView_ = engine::viewOf(canvas());
+        lastView_ = player::viewOf(canvas());
     }
     MostraCostruzione->setEnabled(lastSet_.has_value());
 }

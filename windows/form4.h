@@ -1,11 +1,11 @@
 #pragma once
 
 #include "curves/calcola.h"
-#include "curves/playback.h"
-#include "engine/construction_player.h"
+#include "curves/curve_set.h"
 #include "engine/controls.h"
-#include "engine/figure.h"
 #include "engine/form.h"
+#include "figure/figure.h"
+#include "player/construction_player.h"
 
 #include <QAction>
 
@@ -14,8 +14,11 @@
 
 namespace engine {
 class CanvasWidget;
-class FigureMenu;
 } // namespace engine
+
+namespace figure {
+class FigureMenu;
+} // namespace figure
 
 namespace windows {
 
@@ -66,10 +69,10 @@ public:
     void MostraCostruzione_Triggered();
 
     engine::CanvasWidget& canvas() { return *canvasWidget(); }
-    engine::ConstructionPlayer& player() { return *player_; }
+    player::ConstructionPlayer& player() { return *player_; }
     // The canvas as the window draws on it, noting the figure; and the figure's menu.
-    engine::RecordingCanvas& plot() { return *plot_; }
-    engine::FigureMenu& figureMenu() { return *figureMenu_; }
+    figure::RecordingCanvas& plot() { return *plot_; }
+    figure::FigureMenu& figureMenu() { return *figureMenu_; }
 
 private:
     curves::SegmentValue VALa() const override;
@@ -84,12 +87,12 @@ private:
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
     bool chords_ = false;  // true only while the chords button's Click runs
-    std::unique_ptr<engine::RecordingCanvas> plot_;
-    engine::FigureMenu* figureMenu_;
-    engine::ConstructionPlayer* player_;
+    std::unique_ptr<figure::RecordingCanvas> plot_;
+    figure::FigureMenu* figureMenu_;
+    player::ConstructionPlayer* player_;
     // What the most recent curve set was drawn with and where, while it is on the canvas.
-    std::optional<curves::CurveSetInputs> lastSet_;
-    engine::CanvasView lastView_;
+    std::optional<curves::CurveSet> lastSet_;
+    player::CanvasView lastView_;
 };
 
 } // namespace windows

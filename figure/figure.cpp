@@ -1,11 +1,15 @@
-#include "engine/figure.h"
+#include "figure/figure.h"
 
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 
 #include <bit>
 
-namespace engine {
+namespace figure {
+
+using engine::DotShape;
+using engine::LineShape;
+using engine::PixelMapping;
 
 namespace {
 
@@ -19,7 +23,7 @@ std::uint64_t bits(long long value) {
     return static_cast<std::uint64_t>(value);
 }
 
-std::array<std::uint64_t, 26> key(const FigureRecord& r) {
+std::array<std::uint64_t, 13> key(const FigureRecord& r) {
     return {bits(static_cast<long long>(r.kind)),
             bits(r.mapping.scaleWidth),
             bits(r.mapping.scaleHeight),
@@ -32,19 +36,6 @@ std::array<std::uint64_t, 26> key(const FigureRecord& r) {
             bits(r.x2),
             bits(r.y2),
             bits(static_cast<long long>(r.colour)),
-            bits(r.VAL[0]),
-            bits(r.VAL[1]),
-            bits(r.VAL[2]),
-            bits(r.VAL[3]),
-            bits(static_cast<long long>(r.Miocolor)),
-            bits(r.P1),
-            bits(r.CX),
-            bits(r.CY),
-            bits(r.V1e),
-            bits(r.V2e),
-            bits(r.PX),
-            bits(r.PY),
-            bits(static_cast<long long>(r.chords)),
             bits(static_cast<long long>(r.callLimit))};
 }
 
@@ -59,10 +50,11 @@ public:
     void setScaleHeight(float /*height*/) override {}
     float scaleWidth() const override { return mapping_.scaleWidth; }
     float scaleHeight() const override { return mapping_.scaleHeight; }
-    void setPenWidth(int pixels) override { pen_ = clampPen(pixels); }
+    void setPenWidth(int pixels) override { pen_ = engine::clampPen(pixels); }
     void dot(float x, float y, curves::PaletteIndex colour) override {
         if (counts()) {
-            if (const std::optional<DotShape> shape = dotShape(mapping_, pen_, x, y, colour)) {
+            if (const std::optional<DotShape> shape =
+                    engine::dotShape(mapping_, pen_, x, y, colour)) {
                 sink_.dot(*shape, client_);
             }
         }
@@ -70,7 +62,7 @@ public:
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
         if (counts()) {
             if (const std::optional<LineShape> shape =
-                    lineShape(mapping_, pen_, x1, y1, x2, y2, colour)) {
+                    engine::lineShape(mapping_, pen_, x1, y1, x2, y2, colour)) {
                 sink_.line(*shape, client_);
             }
         }
@@ -88,38 +80,15 @@ private:
     ShapeSink& sink_;
 };
 
-// The windows around the construction during a replay: the recorded values, no messages.
-class ReplayHost : public curves::PlotHost {
-public:
-    explicit ReplayHost(const FigureRecord& record) : record_(record), Miocolor_(record.Miocolor) {}
-
-    curves::SegmentValue VALa() const override { return record_.VAL[0]; }
-    curves::SegmentValue VALb() const override { return record_.VAL[1]; }
-    curves::SegmentValue VALc() const override { return record_.VAL[2]; }
-    curves::SegmentValue VALd() const override { return record_.VAL[3]; }
-    curves::PaletteIndex Miocolor() const override { return Miocolor_; }
-    void setMiocolor(curves::PaletteIndex value) override { Miocolor_ = value; }
-    double LeggiText1() override { return record_.V1e; }
-    double LeggiText2() override { return record_.V2e; }
-    double LeggiText3() override { return record_.PX; }
-    double LeggiText4() override { return record_.PY; }
-    bool chordsWanted() const override { return record_.chords; }
-    void message(const std::string& /*text*/) override {}
-
-private:
-    const FigureRecord& record_;
-    curves::PaletteIndex Miocolor_;
-};
-
 } // namespace
 
 bool FigureRecord::operator==(const FigureRecord& other) const {
-    return key(*this) == key(other);
+    return key(*this) == key(other) && set == other.set;
 }
 
 std::uint64_t FigureRecord::hash() const {
     // FNV-1a over the key's words.
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = set.hash();
     for (const std::uint64_t word : key(*this)) {
         h = (h ^ word) * 1099511628211ull;
     }
@@ -153,26 +122,22 @@ void Figure::replay(ShapeSink& sink) const {
     for (const FigureRecord& record : records_) {
         switch (record.kind) {
         case FigureRecord::Kind::Dot:
-            if (const std::optional<DotShape> shape =
-                    dotShape(record.mapping, record.pen, record.x1, record.y1, record.colour)) {
+            if (const std::optional<DotShape> shape = engine::dotShape(
+                    record.mapping, record.pen, record.x1, record.y1, record.colour)) {
                 sink.dot(*shape, record.mapping.client());
             }
             break;
         case FigureRecord::Kind::Line:
             if (const std::optional<LineShape> shape =
-                    lineShape(record.mapping, record.pen, record.x1, record.y1, record.x2,
-                              record.y2, record.colour)) {
+                    engine::lineShape(record.mapping, record.pen, record.x1, record.y1, record.x2,
+                                      record.y2, record.colour)) {
                 sink.line(*shape, record.mapping.client());
             }
             break;
         case FigureRecord::Kind::CurveSet: {
-            curves::PlotMembers m;
-            m.P1 = record.P1;
-            m.CX = record.CX;
-            m.CY = record.CY;
-            ReplayHost host(record);
+            curves::SetReplay replay(record.set);
             ReplayCanvas canvas(record, sink);
-            curves::CALCOLA(m, host, canvas);
+            curves::CALCOLA(replay.members, replay, canvas);
             break;
         }
         }
@@ -195,30 +160,30 @@ public:
     void setMiocolor(curves::PaletteIndex value) override { host_.setMiocolor(value); }
     double LeggiText1() override {
         return read(
-            0, [this] { return host_.LeggiText1(); }, record_.V1e);
+            0, [this] { return host_.LeggiText1(); }, record_.set.V1e);
     }
     double LeggiText2() override {
         return read(
-            1, [this] { return host_.LeggiText2(); }, record_.V2e);
+            1, [this] { return host_.LeggiText2(); }, record_.set.V2e);
     }
     double LeggiText3() override {
         return read(
-            2, [this] { return host_.LeggiText3(); }, record_.PX);
+            2, [this] { return host_.LeggiText3(); }, record_.set.PX);
     }
     double LeggiText4() override {
         return read(
-            3, [this] { return host_.LeggiText4(); }, record_.PY);
+            3, [this] { return host_.LeggiText4(); }, record_.set.PY);
     }
     bool chordsWanted() const override { return host_.chordsWanted(); }
     void message(const std::string& text) override {
-        const unsigned long before = messagesGiven();
+        const unsigned long before = engine::messagesGiven();
         host_.message(text);
         afterMessages(before);
     }
 
 private:
     template <typename Read> double read(int which, Read reader, double& noted) {
-        const unsigned long before = messagesGiven();
+        const unsigned long before = engine::messagesGiven();
         const double value = reader();
         if (!seen_[which]) {
             seen_[which] = true;
@@ -231,7 +196,7 @@ private:
     }
 
     void afterMessages(unsigned long before) {
-        if (messagesGiven() != before && !(canvas_.canvas_.mapping() == record_.mapping)) {
+        if (engine::messagesGiven() != before && !(canvas_.canvas_.mapping() == record_.mapping)) {
             canvas_.breakCurveSet(record_);
         }
     }
@@ -250,7 +215,8 @@ void RecordingCanvas::breakCurveSet(FigureRecord& record) {
     }
 }
 
-void RecordingCanvas::CALCOLA(curves::PlotMembers& m, curves::PlotHost& host) {
+std::optional<curves::CurveSet> RecordingCanvas::CALCOLA(curves::PlotMembers& m,
+                                                         curves::PlotHost& host) {
     const curves::SegmentValue a = host.VALa();
     const curves::SegmentValue b = host.VALb();
     const curves::SegmentValue c = host.VALc();
@@ -258,17 +224,22 @@ void RecordingCanvas::CALCOLA(curves::PlotMembers& m, curves::PlotHost& host) {
     if (!a || !b || !c || !d) {
         // Nothing is drawn, nothing to note.
         curves::CALCOLA(m, host, *this);
-        return;
+        return std::nullopt;
     }
     FigureRecord record;
     record.kind = FigureRecord::Kind::CurveSet;
     record.mapping = canvas_.mapping();
-    record.VAL = {*a, *b, *c, *d};
-    record.Miocolor = host.Miocolor();
-    record.P1 = m.P1;
-    record.CX = m.CX;
-    record.CY = m.CY;
-    record.chords = host.chordsWanted();
+    curves::CurveSet& set = record.set;
+    set.VALa = *a;
+    set.VALb = *b;
+    set.VALc = *c;
+    set.VALd = *d;
+    set.P1 = m.P1;
+    set.CX = m.CX;
+    set.CY = m.CY;
+    set.chords = host.chordsWanted();
+    // The run raises the counter before its first dot.
+    set.colour = static_cast<curves::PaletteIndex>(host.Miocolor() + 1);
     CapturingHost capturing(*this, host, record);
     inCurveSet_ = true;
     raw_ = false;
@@ -279,6 +250,13 @@ void RecordingCanvas::CALCOLA(curves::PlotMembers& m, curves::PlotHost& host) {
         figure_.add(record);
     }
     raw_ = false;
+    // The plot inputs as the last step read them: other than the noted ones only when they
+    // changed during the run.
+    set.V1e = m.V1e;
+    set.V2e = m.V2e;
+    set.PX = m.PX;
+    set.PY = m.PY;
+    return set;
 }
 
 const QImage& RecordingCanvas::canvasImage() const {
@@ -342,4 +320,4 @@ void RecordingCanvas::noteRaw(FigureRecord::Kind kind, float x1, float y1, float
     figure_.add(record);
 }
 
-} // namespace engine
+} // namespace figure

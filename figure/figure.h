@@ -1,6 +1,6 @@
 #pragma once
 
-#include "curves/calcola.h"
+#include "curves/curve_set.h"
 #include "engine/canvas_shapes.h"
 
 #include <QRect>
@@ -8,11 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 namespace engine {
-
 class CanvasWidget;
+} // namespace engine
+
+namespace figure {
 
 // Receives a figure's shapes in device pixels, in drawing order, each with the client area it
 // was clipped to when drawn (the canvas only grows, so an older shape may be clipped tighter
@@ -20,16 +23,16 @@ class CanvasWidget;
 class ShapeSink {
 public:
     virtual ~ShapeSink() = default;
-    virtual void dot(const DotShape& dot, const QRect& client) = 0;
-    virtual void line(const LineShape& line, const QRect& client) = 0;
+    virtual void dot(const engine::DotShape& dot, const QRect& client) = 0;
+    virtual void line(const engine::LineShape& line, const QRect& client) = 0;
 };
 
-// One drawing step of a figure: a dot or a line drawn outside a curve set, or a whole curve set
-// by its inputs, each with the pixel mapping in force when it was drawn.
+// One drawing step of a figure: a dot or a line drawn outside a curve set, or a whole curve set,
+// each with the pixel mapping in force when it was drawn.
 struct FigureRecord {
     enum class Kind : std::uint8_t { Dot, Line, CurveSet };
     Kind kind = Kind::Dot;
-    PixelMapping mapping;
+    engine::PixelMapping mapping;
     // A dot or a line: the canvas verb's arguments and the pen.
     int pen = 1;
     float x1 = 0.0f;
@@ -37,17 +40,8 @@ struct FigureRecord {
     float x2 = 0.0f;
     float y2 = 0.0f;
     curves::PaletteIndex colour = curves::kForeground;
-    // A curve set: what the construction read. The plot inputs are the ones every step read.
-    std::array<double, 4> VAL{};       // VALa ... VALd
-    curves::PaletteIndex Miocolor = 0; // before the run raised it
-    float P1 = 0.0f;
-    float CX = 0.0f;
-    float CY = 0.0f;
-    double V1e = 0.0;
-    double V2e = 0.0;
-    double PX = 0.0;
-    double PY = 0.0;
-    bool chords = false;
+    // A curve set: what it was drawn with.
+    curves::CurveSet set;
     // Only the first callLimit canvas calls of the run belong to this record (-1: all); the rest
     // were recorded one by one, since the window's size or the inputs changed during the run.
     int callLimit = -1;
@@ -81,7 +75,7 @@ private:
 // figure. A curve set run through it is noted by its inputs alone.
 class RecordingCanvas : public curves::Canvas {
 public:
-    explicit RecordingCanvas(CanvasWidget& canvas) : canvas_(canvas) {}
+    explicit RecordingCanvas(engine::CanvasWidget& canvas) : canvas_(canvas) {}
 
     void setScaleWidth(float width) override;
     void setScaleHeight(float height) override;
@@ -92,14 +86,15 @@ public:
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
     void clear() override;
 
-    // Runs the construction on this canvas and notes the curve set.
-    void CALCOLA(curves::PlotMembers& m, curves::PlotHost& host);
+    // Runs the construction on this canvas and notes the curve set; gives what the set was drawn
+    // with, none when nothing was drawn (a segment value was empty).
+    std::optional<curves::CurveSet> CALCOLA(curves::PlotMembers& m, curves::PlotHost& host);
 
     const Figure& figure() const { return figure_; }
-    CanvasWidget& canvas() { return canvas_; }
+    engine::CanvasWidget& canvas() { return canvas_; }
     // The canvas's retained pixels and their mapping now.
     const QImage& canvasImage() const;
-    PixelMapping mapping() const;
+    engine::PixelMapping mapping() const;
 
 private:
     class CapturingHost;
@@ -108,7 +103,7 @@ private:
     void noteRaw(FigureRecord::Kind kind, float x1, float y1, float x2, float y2,
                  curves::PaletteIndex colour);
 
-    CanvasWidget& canvas_;
+    engine::CanvasWidget& canvas_;
     Figure figure_;
     // While a curve set runs: canvas calls made so far, and whether they are noted one by one.
     bool inCurveSet_ = false;
@@ -116,4 +111,4 @@ private:
     int calls_ = 0;
 };
 
-} // namespace engine
+} // namespace figure

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/figure_export.h"
+#include "figure/export.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +11,7 @@ class QAction;
 class QMenu;
 class QWidget;
 
-namespace engine {
+namespace figure {
 
 class RecordingCanvas;
 
@@ -71,4 +71,4 @@ private:
     FigureFormat format_ = FigureFormat::Png;
 };
 
-} // namespace engine
+} // namespace figure

@@ -1,4 +1,4 @@
-#include "engine/construction_player.h"
+#include "player/construction_player.h"
 
 #include "engine/canvas_widget.h"
 #include "engine/clip.h"
@@ -6,24 +6,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QWindow>
 
 #include <cmath>
 #include <limits>
 
-namespace engine {
+namespace player {
+
+using engine::paletteColour;
 
 namespace {
 
-// Pens of the moving parts in logical pixels: the segments and the chord, and the diameter of
-// the moving points. Thicker than the set's own lines and dots, so they read as on top of it.
-constexpr double kLinePen = 2.0;
-constexpr double kPointDiameter = 7.0;
-// Room around a part for its pen and the rounding of its ends.
-constexpr double kLineMargin = kLinePen / 2.0 + 2.0;
-constexpr double kPointMargin = kPointDiameter / 2.0 + 2.0;
 // The diameter of the set's curve dots, which the played ones cover.
 constexpr int kCurvePen = 3;
 
@@ -41,105 +34,11 @@ bool isModifier(int key) {
 
 } // namespace
 
-CanvasView viewOf(const CanvasWidget& canvas) {
+CanvasView viewOf(const engine::CanvasWidget& canvas) {
     return {canvas.scaleWidth(), canvas.scaleHeight(), canvas.size()};
 }
 
-ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Costruzione della curva"));
-    hide();
-}
-
-void ConstructionOverlay::begin(QRgb colour) {
-    colour_ = colour;
-    parts_.reset();
-    trail_.clear();
-    lastDamage_ = QRegion();
-}
-
-void ConstructionOverlay::end() {
-    parts_.reset();
-    trail_.clear();
-    trail_.shrink_to_fit();
-    lastDamage_ = QRegion();
-}
-
-QRect ConstructionOverlay::bounds(const QLineF& line) const {
-    return QRectF(line.p1(), line.p2())
-        .normalized()
-        .adjusted(-kLineMargin, -kLineMargin, kLineMargin, kLineMargin)
-        .toAlignedRect();
-}
-
-QRect ConstructionOverlay::bounds(const QPointF& point) const {
-    return QRectF(point.x() - kPointMargin, point.y() - kPointMargin, 2 * kPointMargin,
-                  2 * kPointMargin)
-        .toAlignedRect();
-}
-
-void ConstructionOverlay::showStep(const MovingParts& parts, const QRectF& dot) {
-    QRegion damage(dot.toAlignedRect());
-    for (std::size_t i = 0; i < parts.lines.size(); ++i) {
-        const std::optional<QLineF> old = parts_ ? parts_->lines[i] : std::optional<QLineF>();
-        // A part that stands still (a segment with no increment) is not repainted.
-        if (parts_ && old == parts.lines[i]) {
-            continue;
-        }
-        if (old) {
-            damage += bounds(*old);
-        }
-        if (parts.lines[i]) {
-            damage += bounds(*parts.lines[i]);
-        }
-    }
-    for (std::size_t i = 0; i < parts.points.size(); ++i) {
-        if (parts_ && parts_->points[i] == parts.points[i]) {
-            continue;
-        }
-        if (parts_) {
-            damage += bounds(parts_->points[i]);
-        }
-        damage += bounds(parts.points[i]);
-    }
-    parts_ = parts;
-    trail_.push_back(dot);
-    lastDamage_ = damage & rect();
-    update(lastDamage_);
-}
-
-void ConstructionOverlay::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const QColor colour(colour_);
-    const QRegion& area = event->region();
-    for (const QRectF& dot : trail_) {
-        if (area.intersects(dot.toAlignedRect())) {
-            painter.fillRect(dot, colour);
-        }
-    }
-    if (!parts_) {
-        return;
-    }
-    // Not antialiased, like the canvas's own lines: crisp at these widths, and a frame costs
-    // half as much. Parts that the repaint does not reach are not drawn at all.
-    painter.setPen(QPen(colour, kLinePen, Qt::SolidLine, Qt::RoundCap));
-    for (const std::optional<QLineF>& line : parts_->lines) {
-        if (line && area.intersects(bounds(*line))) {
-            painter.drawLine(*line);
-        }
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    for (const QPointF& point : parts_->points) {
-        if (area.intersects(bounds(point))) {
-            painter.drawEllipse(point, kPointDiameter / 2.0, kPointDiameter / 2.0);
-        }
-    }
-}
-
-ConstructionPlayer::ConstructionPlayer(QWidget& window, CanvasWidget& canvas)
+ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& canvas)
     : QObject(&window), window_(window), canvas_(canvas),
       overlay_(new ConstructionOverlay(&window)) {
     // Just above the canvas: the controls stay above both, visible and usable, as they stand
@@ -164,7 +63,7 @@ curves::PaletteIndex ConstructionPlayer::movingColour(curves::PaletteIndex setCo
     static constexpr curves::PaletteIndex candidates[] = {12, 9, 10, 11, 13, 14};
     const QRgb shown[] = {paletteColour(setColour),
                           paletteColour(static_cast<curves::PaletteIndex>(setColour + 1)),
-                          paletteColour(curves::kForeground), windowColour().rgb()};
+                          paletteColour(curves::kForeground), engine::windowColour().rgb()};
     curves::PaletteIndex best = candidates[0];
     double bestDistance = -1.0;
     for (const curves::PaletteIndex candidate : candidates) {
@@ -186,18 +85,19 @@ bool ConstructionPlayer::onScreen() const {
            handle->isExposed();
 }
 
-bool ConstructionPlayer::play(const curves::CurveSetInputs& inputs, const CanvasView& view) {
+bool ConstructionPlayer::play(const curves::CurveSet& set, const CanvasView& view) {
     stop();
     if (!onScreen() || view.client.isEmpty() || view.scaleWidth == 0.0f ||
         view.scaleHeight == 0.0f) {
         return false;
     }
-    steps_ = curves::playbackSteps(inputs);
+    steps_ = curves::playbackSteps(set);
     view_ = view;
     next_ = 0;
     playing_ = true;
     overlay_->setGeometry(canvas_.geometry());
-    overlay_->begin(paletteColour(movingColour(inputs.colour)));
+    // In the colour the set was drawn in from its second step on.
+    overlay_->begin(paletteColour(movingColour(set.counterAfter())));
     overlay_->show();
     QCoreApplication::instance()->installEventFilter(this);
     timer_.start();
@@ -267,7 +167,9 @@ QRectF ConstructionPlayer::dotOf(const curves::CanvasPoint& point) const {
 MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
     MovingParts parts;
     const QRectF area =
-        QRectF(overlay_->rect()).adjusted(-kLineMargin, -kLineMargin, kLineMargin, kLineMargin);
+        QRectF(overlay_->rect())
+            .adjusted(-ConstructionOverlay::kLineMargin, -ConstructionOverlay::kLineMargin,
+                      ConstructionOverlay::kLineMargin, ConstructionOverlay::kLineMargin);
     const auto line = [&](const curves::CanvasPoint& a,
                           const curves::CanvasPoint& b) -> std::optional<QLineF> {
         const QPointF p = toPixels(a);
@@ -277,7 +179,8 @@ MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
         double x2 = q.x();
         double y2 = q.y();
         if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-            !clipSegment(x1, y1, x2, y2, area.left(), area.top(), area.right(), area.bottom())) {
+            !engine::clipSegment(x1, y1, x2, y2, area.left(), area.top(), area.right(),
+                                 area.bottom())) {
             return std::nullopt;
         }
         return QLineF(x1, y1, x2, y2);
@@ -368,4 +271,4 @@ bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-} // namespace engine
+} // namespace player

@@ -1,8 +1,8 @@
-#include "engine/figure_menu.h"
+#include "figure/figure_menu.h"
 
 #include "engine/canvas_widget.h"
-#include "engine/figure.h"
 #include "engine/messages.h"
+#include "figure/figure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,7 @@
 
 #include <array>
 
-namespace engine {
+namespace figure {
 
 namespace {
 
@@ -210,7 +210,7 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
         reason = writeFigureFile(FigureExport(canvas_), file.path, file.format);
     }
     if (!reason.isEmpty()) {
-        MsgBox(QStringLiteral("Impossibile salvare la figura: ") + reason);
+        engine::MsgBox(QStringLiteral("Impossibile salvare la figura: ") + reason);
         return false;
     }
     // Only a folder that took a file is offered again: the dialog itself can stall on some
@@ -238,4 +238,4 @@ void FigureMenu::printFigure() {
     FigureExport(canvas_).print(printer);
 }
 
-} // namespace engine
+} // namespace figure

@@ -11,10 +11,13 @@ class QPainter;
 class QPrinter;
 
 namespace engine {
+struct PixelMapping;
+} // namespace engine
+
+namespace figure {
 
 class Figure;
 class RecordingCanvas;
-struct PixelMapping;
 
 enum class FigureFormat { Png, Svg, Pdf, Tikz };
 
@@ -23,7 +26,7 @@ enum class FigureFormat { Png, Svg, Pdf, Tikz };
 class FigureExport {
 public:
     explicit FigureExport(const RecordingCanvas& canvas);
-    FigureExport(const Figure& figure, const QImage& image, const PixelMapping& page);
+    FigureExport(const Figure& figure, const QImage& image, const engine::PixelMapping& page);
 
     // The client area in device pixels, and in points.
     QSize pixelSize() const { return pixels_.size(); }
@@ -46,7 +49,6 @@ public:
 
 private:
     QByteArray inMemory(FigureFormat format) const;
-    bool writeTikz(QIODevice& device) const;
 
     const Figure& figure_;
     QImage pixels_;
@@ -57,4 +59,4 @@ private:
 // one is complete. Returns the system's reason when it fails, an empty string when it succeeds.
 QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format);
 
-} // namespace engine
+} // namespace figure
