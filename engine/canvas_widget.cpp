@@ -77,11 +77,19 @@ void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
     const PixelMapping now = mapping(dpr);
-    const std::optional<DotShape> shape = dotShape(now, penWidth_, x, y, colour);
-    if (!shape) {
-        return;
+    if (const std::optional<DotShape> shape = dotShape(now, penWidth_, x, y, colour)) {
+        drawDot(*shape, now.client(), dpr);
     }
-    const QRect touched = rasterDot(image_, *shape, now.client());
+}
+
+void CanvasWidget::drawDot(const DotShape& dot, const QRect& client) {
+    const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    drawDot(dot, client, dpr);
+}
+
+void CanvasWidget::drawDot(const DotShape& dot, const QRect& client, double dpr) {
+    const QRect touched = rasterDot(image_, dot, client);
     if (!touched.isEmpty()) {
         addDamage(touched, dpr);
     }
@@ -91,19 +99,26 @@ void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteI
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
     const PixelMapping now = mapping(dpr);
-    const std::optional<LineShape> shape = lineShape(now, penWidth_, x1, y1, x2, y2, colour);
-    if (!shape) {
-        return;
+    if (const std::optional<LineShape> shape = lineShape(now, penWidth_, x1, y1, x2, y2, colour)) {
+        drawLine(*shape, now.client(), dpr);
     }
-    const QRect client = now.client();
-    rasterLine(image_, *shape, client);
+}
+
+void CanvasWidget::drawLine(const LineShape& line, const QRect& client) {
+    const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    drawLine(line, client, dpr);
+}
+
+void CanvasWidget::drawLine(const LineShape& shape, const QRect& client, double dpr) {
+    rasterLine(image_, shape, client);
     // Damaged piece by piece, each no longer than a damage square, so that a long axis or a
     // slanted chord marks the squares it crosses and not its whole bounding box.
-    const double ax = shape->ax;
-    const double ay = shape->ay;
-    const double bx = shape->bx;
-    const double by = shape->by;
-    const int penPixels = shape->pen;
+    const double ax = shape.ax;
+    const double ay = shape.ay;
+    const double bx = shape.bx;
+    const double by = shape.by;
+    const int penPixels = shape.pen;
     const double pieceLength = kDamageTile * dpr;
     const int pieces = std::max(
         1,
@@ -120,6 +135,27 @@ void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteI
             addDamage(touched, dpr);
         }
     }
+}
+
+void CanvasWidget::restoreArea(const QImage& earlier, const QRect& area) {
+    const double dpr = devicePixelRatioF();
+    ensureImage(dpr);
+    const QRect target = area & image_.rect();
+    if (target.isEmpty()) {
+        return;
+    }
+    {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRect kept = target & earlier.rect();
+        if (kept != target) {
+            painter.fillRect(target, windowColour());
+        }
+        if (!kept.isEmpty()) {
+            painter.drawImage(kept.topLeft(), earlier, kept);
+        }
+    }
+    addDamage(target, dpr);
 }
 
 void CanvasWidget::clear() {

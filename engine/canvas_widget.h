@@ -30,6 +30,13 @@ public:
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override;
     void clear() override;
 
+    // Shapes drawn as the verbs draw them, clipped to the client area they were made for.
+    void drawDot(const DotShape& dot, const QRect& client);
+    void drawLine(const LineShape& line, const QRect& client);
+    // Puts the pixels of an earlier image of the drawing back within the area (device pixels);
+    // where that image was smaller, the window colour it held there.
+    void restoreArea(const QImage& earlier, const QRect& area);
+
     // The retained drawing, in device pixels; its top-left part covers the client area.
     const QImage& image() const;
     // Where user units fall on the image's pixels now.
@@ -48,6 +55,8 @@ protected:
 private:
     void ensureImage(double dpr) const;
     PixelMapping mapping(double dpr) const;
+    void drawDot(const DotShape& dot, const QRect& client, double dpr);
+    void drawLine(const LineShape& shape, const QRect& client, double dpr);
     void addDamage(const QRect& deviceRect, double dpr);
     void flushDamage();
 

@@ -12,6 +12,7 @@ class CanvasTest : public QObject {
 private slots:
     void showsTheWindowColourBeforeAnyDrawing();
     void keepsItsPixelsWhenTheWindowGrowsAndShrinks();
+    void putsAnEarlierImageBackWithinAnArea();
 };
 
 namespace {
@@ -58,6 +59,32 @@ void CanvasTest::keepsItsPixelsWhenTheWindowGrowsAndShrinks() {
     canvas.resize(300, 200);
     QCOMPARE(canvas.image().pixel(50, 30), engine::paletteColour(12));
     QCOMPARE(canvas.image().pixel(51, 31), engine::paletteColour(12));
+}
+
+void CanvasTest::putsAnEarlierImageBackWithinAnArea() {
+    engine::CanvasWidget canvas(nullptr);
+    canvas.resize(100, 60);
+    canvas.setScaleWidth(100.0f);
+    canvas.setScaleHeight(60.0f);
+    canvas.setPenWidth(3);
+    canvas.dot(10.5f, 10.5f, 12);
+    const QImage earlier = canvas.image();
+    // Drawn later: one dot inside the area, one outside it, and one where the window grew.
+    canvas.resize(200, 60);
+    canvas.setScaleWidth(200.0f);
+    canvas.dot(20.5f, 10.5f, 4);
+    canvas.dot(80.5f, 40.5f, 4);
+    canvas.dot(150.5f, 10.5f, 4);
+    QCOMPARE(earlier.pixel(20, 10), engine::windowColour().rgb());
+    QCOMPARE(earlier.pixel(10, 10), engine::paletteColour(12));
+
+    canvas.restoreArea(earlier, QRect(0, 0, 30, 30) | QRect(140, 0, 20, 20));
+    QCOMPARE(canvas.image().pixel(20, 10), engine::windowColour().rgb());
+    QCOMPARE(canvas.image().pixel(10, 10), engine::paletteColour(12));
+    QCOMPARE(canvas.image().pixel(150, 10), engine::windowColour().rgb());
+    QCOMPARE(canvas.image().pixel(80, 40), engine::paletteColour(4));
+    // The earlier image itself is left as it was.
+    QCOMPARE(earlier.pixel(80, 40), engine::windowColour().rgb());
 }
 
 QTEST_MAIN(CanvasTest)
