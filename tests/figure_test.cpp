@@ -39,6 +39,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -49,6 +51,7 @@
 
 #if defined(__linux__)
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -316,6 +319,10 @@ private slots:
         QTest::newRow("resized while a message is up") << QStringLiteral("resized mid-set");
         QTest::newRow("inputs changed while a message is up") << QStringLiteral("changed mid-set");
         QTest::newRow("the same sets again and again") << QStringLiteral("repeated");
+        QTest::newRow("a set drawn again without its chords a colour cycle later")
+            << QStringLiteral("chords, then none");
+        QTest::newRow("a set drawn again with chords a colour cycle later")
+            << QStringLiteral("none, then chords");
     }
 
     void replayGivesTheCanvasPixels() {
@@ -367,6 +374,26 @@ private slots:
             // records than distinct sets (and the axes).
             QVERIFY2(plot().figure().curveSets() <= 27,
                      qPrintable(QString::number(plot().figure().curveSets())));
+        } else if (scene.contains(QLatin1String(", then "))) {
+            // One set drawn twice in the same colour, once with chords and once without, with
+            // sets of another shape in between: the chords of either drawing stay on the canvas
+            // and in the figure, whichever came first.
+            const bool chordsFirst = scene.startsWith(QLatin1String("chords"));
+            const curves::PaletteIndex counter = flow_->values().Miocolor;
+            const auto drawTheSet = [this](QPushButton* button) {
+                form4().Text1->setText(QStringLiteral("1"));
+                form4().Text3->setText(QStringLiteral("20"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                form4().Text1->setText(QStringLiteral("0"));
+                form4().Text3->setText(QStringLiteral("0"));
+            };
+            drawTheSet(chordsFirst ? form4().Command4 : form4().Command5);
+            // Once round the 13 colours the sets are drawn in (14 folds back to 1).
+            for (int i = 0; i < 12; ++i) {
+                QTest::mouseClick(form4().Command5, Qt::LeftButton);
+            }
+            QCOMPARE(flow_->values().Miocolor, counter);
+            drawTheSet(chordsFirst ? form4().Command5 : form4().Command4);
         }
         QCoreApplication::processEvents();
         const QImage expected = clientPixels(plot());
@@ -546,6 +573,11 @@ private slots:
         QTest::newRow("a full disk, SVG") << QStringLiteral("full, existing") << "figura.svg";
         QTest::newRow("a full disk, PNG") << QStringLiteral("full, existing") << "figura.png";
         QTest::newRow("a full disk, TikZ") << QStringLiteral("full, existing") << "figura.tex";
+        // The file written whole, then not put in the old one's place.
+        QTest::newRow("replacing another user's file in a sticky folder")
+            << QStringLiteral("sticky, existing") << "figura.pdf";
+        QTest::newRow("replacing a file whose name leaves no room for the temporary's")
+            << QStringLiteral("long name, existing") << "figura.pdf";
     }
 
     void unwritableFiles() {
@@ -582,6 +614,38 @@ private slots:
 #else
             QSKIP("permissions are only dropped on Linux here");
 #endif
+        } else if (kind == QLatin1String("sticky, existing")) {
+#if defined(__linux__)
+            // Root's file, writable by all, in a folder where all may make files but only a
+            // file's owner may replace it: saved as nobody, the file is written and the final
+            // rename refused.
+            if (geteuid() != 0) {
+                QSKIP("only root can leave a file of another user in a sticky folder");
+            }
+            const QString shared = open.filePath(QStringLiteral("shared"));
+            QVERIFY(QDir(open.path()).mkdir(QStringLiteral("shared")));
+            QVERIFY(chmod(QFile::encodeName(open.path()).constData(), 0755) == 0);
+            QVERIFY(chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            path = shared + QLatin1Char('/') + name;
+            QVERIFY(writeText(path, old));
+            QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
+            drop = [] { QVERIFY(seteuid(65534) == 0); };
+            undo = [] { QVERIFY(seteuid(0) == 0); };
+#else
+            QSKIP("the user is only changed on Linux here");
+#endif
+        } else if (kind == QLatin1String("long name, existing")) {
+            // 250 letters, five short of the longest name a folder takes: the new file is made
+            // without a name and, to replace the old one, first linked in under the old name and
+            // six more letters, which cannot be.
+            path = work.filePath(QString(250 - name.size(), QLatin1Char('f')) + name);
+            QVERIFY(writeText(path, old));
+            QSaveFile probe(path);
+            if (!probe.open(QIODevice::WriteOnly)) {
+                QSKIP("here the new file is named as it is made, so the long name fails at "
+                      "opening, before anything is written");
+            }
+            probe.cancelWriting();
         } else {
 #if defined(__linux__)
             if (kind.endsWith(QLatin1String("existing"))) {
