@@ -1,5 +1,6 @@
-// Thousands of curve sets through the real plot window: the canvas is a retained image, so
-// drawing more sets must not make the program hold more memory or grow the image.
+// Thousands of curve sets through the real plot window: the canvas is a retained image and the
+// figure keeps one record of each distinct set, so drawing more sets must not make the program
+// hold more memory, grow the image or grow the figure.
 
 #include "app/flow.h"
 #include "engine/canvas_widget.h"
@@ -7,6 +8,7 @@
 #include "engine/numbers.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
+#include "figure/figure.h"
 #include "fixture.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -20,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -69,14 +73,14 @@ class SoakTest : public QObject {
 
 private slots:
     void initTestCase();
-    void manyCurveSetsKeepMemoryAndImageFlat();
+    void manyCurveSetsKeepMemoryImageAndFigureFlat();
 };
 
 void SoakTest::initTestCase() {
     engine::prepareToolkit();
 }
 
-void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
+void SoakTest::manyCurveSetsKeepMemoryImageAndFigureFlat() {
     test::RecordedMessages recorded;
     const QStringList& messages = recorded.texts;
 
@@ -94,19 +98,39 @@ void SoakTest::manyCurveSetsKeepMemoryAndImageFlat() {
     QVERIFY(QTest::qWaitForWindowExposed(&form4));
 
     int drawn = 1; // the activation drew the first set
+    // The distinct sets since the canvas was last cleared. The inputs stay, so a set differs from
+    // another by the colour counter it started from and its chords; the activation's started
+    // from 0.
+    QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
+    std::set<std::pair<curves::PaletteIndex, bool>> distinct{{curves::PaletteIndex{0}, false}};
+    const figure::Figure& figure = form4.plot().figure();
     std::optional<std::int64_t> memoryAfterTenth;
     QSize imageAfterTenth;
     QSize canvasAfterTenth;
     while (drawn < kSets) {
         // Mostly plain sets, some with chords, now and then a clear that draws one afresh.
+        const curves::PaletteIndex counter = flow.values().Miocolor;
         if (drawn % 500 == 499) {
             QTest::mouseClick(form4.Command2, Qt::LeftButton);
+            distinct = {{counter, false}};
         } else if (drawn % 7 == 3) {
             QTest::mouseClick(form4.Command4, Qt::LeftButton);
+            distinct.emplace(counter, true);
         } else {
             QTest::mouseClick(form4.Command5, Qt::LeftButton);
+            distinct.emplace(counter, false);
         }
         ++drawn;
+        // A set drawn again replaces its earlier copy: one record of each distinct set, besides
+        // the two axes.
+        if (figure.curveSets() > distinct.size() || figure.size() > distinct.size() + 2) {
+            QFAIL(qPrintable(QStringLiteral("after %1 sets the figure holds %2 records, %3 of "
+                                            "them sets, of %4 distinct sets")
+                                 .arg(drawn)
+                                 .arg(figure.size())
+                                 .arg(figure.curveSets())
+                                 .arg(distinct.size())));
+        }
         // Let the canvas flush its damage and repaint, as the event loop would between clicks.
         QCoreApplication::processEvents();
         if (drawn == 10) {
