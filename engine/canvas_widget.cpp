@@ -92,6 +92,7 @@ void CanvasWidget::drawDot(const DotShape& dot, const QRect& client, double dpr)
     const QRect touched = rasterDot(image_, dot, client);
     if (!touched.isEmpty()) {
         addDamage(touched, dpr);
+        emit drawn();
     }
 }
 
@@ -135,6 +136,7 @@ void CanvasWidget::drawLine(const LineShape& shape, const QRect& client, double 
             addDamage(touched, dpr);
         }
     }
+    emit drawn();
 }
 
 void CanvasWidget::restoreArea(const QImage& earlier, const QRect& area) {
@@ -165,6 +167,7 @@ void CanvasWidget::clear() {
     std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
     heldDamage_ = QRegion();
     update();
+    emit cleared();
 }
 
 void CanvasWidget::ensureImage(double dpr) const {

@@ -48,6 +48,11 @@ public:
     QRect pendingDamage() const { return damage_; }
     QRegion pendingDamageRegion() const;
 
+signals:
+    // After a drawing verb changed retained pixels, and after a clearing.
+    void drawn();
+    void cleared();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -107,15 +107,8 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
     menu_->setAccessibleName(QStringLiteral("Figura"));
     const auto entry = [this](const QString& text, const QKeySequence& keys,
                               void (FigureMenu::*work)()) {
-        auto* action = new QAction(text, &window_);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setShortcutVisibleInContextMenu(true);
-        // The menu's text without the ellipsis is what a screen reader reads out.
-        action->setToolTip(QString(text).remove(QChar(0x2026)));
+        QAction* action = addEntry(text, keys);
         connect(action, &QAction::triggered, this, work);
-        window_.addAction(action);
-        menu_->addAction(action);
         return action;
     };
     save_ = entry(QStringLiteral("Salva figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -132,6 +125,17 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
 }
 
 FigureMenu::~FigureMenu() = default;
+
+QAction* FigureMenu::addEntry(const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, &window_);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    action->setToolTip(QString(text).remove(QChar(0x2026)));
+    window_.addAction(action);
+    menu_->addAction(action);
+    return action;
+}
 
 bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ContextMenu && watched == &window_) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QWidget;
 
@@ -37,6 +38,10 @@ class FigureMenu : public QObject {
 public:
     FigureMenu(QWidget& window, RecordingCanvas& canvas);
     ~FigureMenu() override;
+
+    // Adds an entry to the menu and its keys to the window, active wherever the focus is in the
+    // window; the caption without its ellipsis is the tool tip a screen reader reads out.
+    QAction* addEntry(const QString& text, const QKeySequence& keys);
 
     QAction* saveAction() const { return save_; }
     QAction* copyAction() const { return copy_; }

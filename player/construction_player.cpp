@@ -48,6 +48,23 @@ ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& ca
     timer_.setInterval(kStepMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ConstructionPlayer::advance);
+    connect(&canvas_, &engine::CanvasWidget::cleared, this, [this] {
+        stop();
+        if (set_) {
+            set_.reset();
+            emit availabilityChanged(false);
+        }
+    });
+}
+
+void ConstructionPlayer::remember(const curves::CurveSet& set) {
+    stop();
+    const bool had = set_.has_value();
+    set_ = set;
+    view_ = viewOf(canvas_);
+    if (!had) {
+        emit availabilityChanged(true);
+    }
 }
 
 ConstructionPlayer::~ConstructionPlayer() {
@@ -85,21 +102,23 @@ bool ConstructionPlayer::onScreen() const {
            handle->isExposed();
 }
 
-bool ConstructionPlayer::play(const curves::CurveSet& set, const CanvasView& view) {
+bool ConstructionPlayer::play() {
     stop();
-    if (!onScreen() || view.client.isEmpty() || view.scaleWidth == 0.0f ||
-        view.scaleHeight == 0.0f) {
+    if (!set_ || !onScreen() || view_.client.isEmpty() || view_.scaleWidth == 0.0f ||
+        view_.scaleHeight == 0.0f) {
         return false;
     }
-    steps_ = curves::playbackSteps(set);
-    view_ = view;
+    steps_ = curves::playbackSteps(*set_);
     next_ = 0;
     playing_ = true;
     overlay_->setGeometry(canvas_.geometry());
     // In the colour the set was drawn in from its second step on.
-    overlay_->begin(paletteColour(movingColour(set.counterAfter())));
+    overlay_->begin(paletteColour(movingColour(set_->counterAfter())));
     overlay_->show();
     QCoreApplication::instance()->installEventFilter(this);
+    // Whatever is drawn on the canvas now is not the set being shown.
+    connect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop,
+            Qt::UniqueConnection);
     timer_.start();
     advance();
     return true;
@@ -123,6 +142,7 @@ void ConstructionPlayer::stop() {
     playing_ = false;
     timer_.stop();
     QCoreApplication::instance()->removeEventFilter(this);
+    disconnect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop);
     overlay_->hide();
     overlay_->end();
     steps_.clear();

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -24,10 +25,11 @@ struct CanvasView {
 };
 CanvasView viewOf(const engine::CanvasWidget& canvas);
 
-// Plays a curve set's construction step by step over the canvas of its window, about 6 s for
-// the 181 steps. Space pauses and resumes; Escape stops it; any other key, click, wheel or menu
-// of the window stops it and then goes on to do what it does. Resizing, minimising, hiding or
-// leaving the window stops it, and a window that is not on the screen does not play at all.
+// Plays the construction of the curve set last drawn on its window's canvas step by step over
+// the canvas, about 6 s for the 181 steps. Space pauses and resumes; Escape stops it; any other
+// key, click, wheel or menu of the window stops it and then goes on to do what it does. Drawing
+// on the canvas, clearing it, resizing, minimising, hiding or leaving the window stops it, and a
+// window that is not on the screen does not play at all. A clearing also forgets the set.
 class ConstructionPlayer : public QObject {
     Q_OBJECT
 
@@ -37,8 +39,13 @@ public:
     ConstructionPlayer(QWidget& window, engine::CanvasWidget& canvas);
     ~ConstructionPlayer() override;
 
-    // False, and nothing shown, when the window is hidden, minimised or not exposed.
-    bool play(const curves::CurveSet& set, const CanvasView& view);
+    // The set just drawn on the canvas, played from then on where it was drawn.
+    void remember(const curves::CurveSet& set);
+    bool hasSet() const { return set_.has_value(); }
+
+    // Plays the set remembered; false, and nothing shown, when there is none or the window is
+    // hidden, minimised or not exposed.
+    bool play();
     void pauseOrResume();
     void stop();
 
@@ -56,6 +63,8 @@ public:
 
 signals:
     void stopped();
+    // Whether there is a set to play, when that changes.
+    void availabilityChanged(bool available);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +81,7 @@ private:
     ConstructionOverlay* overlay_;
     QTimer timer_;
     std::vector<curves::PlayedStep> steps_;
+    std::optional<curves::CurveSet> set_;
     CanvasView view_;
     int next_ = 0;
     bool playing_ = false;

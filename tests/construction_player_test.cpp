@@ -366,6 +366,47 @@ private slots:
         QVERIFY(!plot.player().isPlaying());
     }
 
+    // Whatever changes the canvas while a set plays stops the play, also when a button is
+    // pressed without a key or a click (as an assistive technology presses it); the set then
+    // drawn is the one to play.
+    void changingTheCanvasStops_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("TRACCIA LE CURVE") << "draw";
+        QTest::newRow("chords") << "chords";
+        QTest::newRow("Cancella") << "clear";
+        QTest::newRow("activation") << "activation";
+        // Only the axes are drawn: the set played is still the last one drawn.
+        QTest::newRow("activation, segment value empty") << "activation, no set";
+    }
+    void changingTheCanvasStops() {
+        QFETCH(QString, change);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QVERIFY(player.play());
+        QVERIFY(player.overlay().isVisible());
+        if (change == "draw") {
+            plot.Command5->click();
+        } else if (change == "chords") {
+            plot.Command4->click();
+        } else if (change == "clear") {
+            plot.Command2->click();
+        } else {
+            if (change == "activation, no set") {
+                flow.values().VALa.reset();
+            }
+            plot.Form_Activate();
+        }
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.overlay().isVisible());
+        QVERIFY(plot.MostraCostruzione->isEnabled());
+        QVERIFY(player.play());
+        player.stop();
+        QVERIFY(messages.texts.isEmpty());
+    }
+
     // The set is played as it was drawn, whatever the boxes say later; steps the field cut short
     // are skipped without a message.
     void playsTheSetAsDrawn() {

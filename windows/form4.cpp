@@ -9,6 +9,8 @@
 
 #include <QMenu>
 
+#include <optional>
+
 namespace windows {
 
 namespace {
@@ -103,19 +105,15 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     figureMenu_ = new figure::FigureMenu(*this, *plot_);
     // The menu's fourth entry plays the most recent curve set over the plot.
     player_ = new player::ConstructionPlayer(*this, canvas());
-    MostraCostruzione = new QAction(QStringLiteral("Mostra la costruzione"), this);
-    MostraCostruzione->setShortcut(Qt::Key_F5);
-    MostraCostruzione->setShortcutContext(Qt::WindowShortcut);
-    MostraCostruzione->setShortcutVisibleInContextMenu(true);
-    MostraCostruzione->setToolTip(MostraCostruzione->text());
+    MostraCostruzione =
+        figureMenu_->addEntry(QStringLiteral("Mostra la costruzione"), QKeySequence(Qt::Key_F5));
     MostraCostruzione->setEnabled(false);
-    addAction(MostraCostruzione);
-    figureMenu_->menu()->addAction(MostraCostruzione);
-    connect(MostraCostruzione, &QAction::triggered, this, &Form4::MostraCostruzione_Triggered);
+    connect(MostraCostruzione, &QAction::triggered, player_, &player::ConstructionPlayer::play);
+    connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
+            &QAction::setEnabled);
 }
 
 void Form4::Form_Activate() {
-    player_->stop();
     curves::setUpPlot(m, values_.Incr, *plot_);
     CALCOLA();
 }
@@ -134,12 +132,9 @@ double Form4::LeggiText4() {
 }
 
 void Form4::CALCOLA() {
-    player_->stop();
-    if (std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
-        lastSet_ = *drawn;
-        lastView_ = player::viewOf(canvas());
+    if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
+        player_->remember(*drawn);
     }
-    MostraCostruzione->setEnabled(lastSet_.has_value());
 }
 
 void Form4::Command1_Click() {
@@ -147,10 +142,7 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
-    player_->stop();
     plot_->clear();
-    lastSet_.reset();
-    MostraCostruzione->setEnabled(false);
     Form_Activate();
 }
 
@@ -166,12 +158,6 @@ void Form4::Command4_Click() {
 
 void Form4::Command5_Click() {
     CALCOLA();
-}
-
-void Form4::MostraCostruzione_Triggered() {
-    if (lastSet_) {
-        player_->play(*lastSet_, lastView_);
-    }
 }
 
 curves::SegmentValue Form4::VALa() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "curves/calcola.h"
-#include "curves/curve_set.h"
 #include "engine/controls.h"
 #include "engine/form.h"
 #include "figure/figure.h"
@@ -10,7 +9,6 @@
 #include <QAction>
 
 #include <memory>
-#include <optional>
 
 namespace engine {
 class CanvasWidget;
@@ -66,7 +64,6 @@ public:
     void Command3_Click();
     void Command4_Click();
     void Command5_Click();
-    void MostraCostruzione_Triggered();
 
     engine::CanvasWidget& canvas() { return *canvasWidget(); }
     player::ConstructionPlayer& player() { return *player_; }
@@ -90,9 +87,6 @@ private:
     std::unique_ptr<figure::RecordingCanvas> plot_;
     figure::FigureMenu* figureMenu_;
     player::ConstructionPlayer* player_;
-    // What the most recent curve set was drawn with and where, while it is on the canvas.
-    std::optional<curves::CurveSet> lastSet_;
-    player::CanvasView lastView_;
 };
 
 } // namespace windows
