@@ -25,7 +25,7 @@ sources() {
 # The program itself: what the tests and benchmarks link, and main.
 program_sources() {
     sources 'app/*.cpp' 'app/*.h' 'curves/*.cpp' 'curves/*.h' 'engine/*.cpp' 'engine/*.h' \
-        'figure/*.cpp' 'figure/*.h' 'player/*.cpp' 'player/*.h' \
+        'document/*.cpp' 'document/*.h' 'figure/*.cpp' 'figure/*.h' 'player/*.cpp' 'player/*.h' \
         'windows/*.cpp' 'windows/*.h'
 }
 

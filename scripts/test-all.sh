@@ -59,7 +59,7 @@ step "fuzzing: the libFuzzer targets, built with clang, each for a bounded time"
 # MORVENTA_FUZZ_SECONDS shortens or lengthens each run; a crash, a failed check, undefined
 # behaviour or a leak stops the script. The corpus grows in build-fuzz/ from run to run.
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs" --target numbers_fuzz construction_fuzz canvas_fuzz
+cmake --build --preset fuzz -j "$jobs" --target numbers_fuzz construction_fuzz canvas_fuzz document_fuzz
 fuzz_seconds="${MORVENTA_FUZZ_SECONDS:-45}"
 run_fuzzer() {
     local name="$1"
@@ -77,6 +77,8 @@ run_fuzzer construction
 # Qt allocates caches on first use that look like leaks to the per-input check, which would
 # also halve the speed; leaks are checked by the sanitizer suite above.
 run_fuzzer canvas -detect_leaks=0
+# No single allocation beyond what the largest file the reader accepts could need.
+run_fuzzer document -dict=fuzz/document.dict -malloc_limit_mb=64
 
 passed=$((passed + 1))
 printf '\nsteps: %d passed, 0 failed\n' "$passed"
