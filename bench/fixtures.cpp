@@ -4,6 +4,7 @@
 #include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
+#include "tests/open_windows.h"
 #include "tests/support/recording.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -57,16 +58,13 @@ std::map<SizeKey, std::unique_ptr<app::Flow>>& separatePlotFlows() {
     return flows;
 }
 
-// The plot window of the given size in `flows`, opened once with the entry window's start values.
+// The plot window of the given size in `flows`, opened once with the entry window's start values
+// at the calibration's start factor.
 app::Flow& openPlot(std::map<SizeKey, std::unique_ptr<app::Flow>>& flows, QSize size) {
     auto& flow = flows[{size.width(), size.height()}];
     if (!flow) {
         flow = std::make_unique<app::Flow>();
-        windows::Form3& entry = flow->form3();
-        entry.LeggiText1();
-        entry.LeggiText2();
-        entry.LeggiText3();
-        entry.LeggiText4();
+        test::enterStartValues(*flow, test::factorAt(0));
         showAndActivate(*flow, flow->form4(), size);
     }
     return *flow;

@@ -23,8 +23,8 @@ namespace bench {
 // The two window sizes every drawing figure is taken at.
 inline constexpr QSize kSizes[] = {{1280, 1024}, {1920, 1080}};
 
-// The plot window of a flow of its own, shown at the size given, its segments read from the
-// entry window's start texts and activated once (axes and one curve set).
+// The plot window of a flow of its own, shown at the size given, with the entry window's start
+// values at the calibration's start factor, and activated once (axes and one curve set).
 app::Flow& plotFlow(QSize size);
 windows::Form4& plotWindow(QSize size);
 // The calibration window likewise, after its activation drew the first figure.

@@ -57,20 +57,6 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Shows the entry window as "OK - continua" does, with the factor already calibrated.
-windows::Form3& openEntry(app::Flow& flow) {
-    flow.values().Incr = 0.71;
-    windows::Form3& entry = flow.form3();
-    flow.show(entry);
-    return entry;
-}
-
-// The entry window's "AVANTI" with the start values: the plot opens with its first curve set.
-windows::Form4& openPlot(app::Flow& flow) {
-    click(openEntry(flow).Command2);
-    return flow.form4();
-}
-
 // Pixels that differ between two drawings, and whether every difference is in the given
 // colours.
 struct Changes {
@@ -161,7 +147,7 @@ private slots:
         QLocale::setDefault(locale);
         test::TestFlow flow;
         RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         click(plot.Command1);
         windows::Form3& entry = flow.form3();
         QCOMPARE(flow.lastActive(), &entry);
@@ -261,7 +247,7 @@ private slots:
         QLocale::setDefault(locale);
         test::TestFlow flow;
         RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         QCOMPARE(messages.texts, QStringList());
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
         const QImage before = plot.canvas().image().copy();
@@ -352,7 +338,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         test::TestFlow flow;
         RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         const auto boxes = entryBoxes(entry);
         for (int i = 0; i < 4; ++i) {
             boxes[i]->setText(segments[i]);

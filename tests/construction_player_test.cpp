@@ -30,17 +30,6 @@ namespace {
 // Long enough that the timer never fires while a test steps the frames itself.
 constexpr int kNever = 3600 * 1000;
 
-windows::Form4& openPlot(test::TestFlow& flow) {
-    flow.values().Incr = 0.75;
-    flow.values().VALa = 86.0;
-    flow.values().VALb = 55.0;
-    flow.values().VALc = 112.0;
-    flow.values().VALd = -27.0;
-    windows::Form4& plot = flow.form4();
-    flow.show(plot);
-    return plot;
-}
-
 // Every member of the plot window's construction, by bit pattern.
 auto membersOf(const curves::PlotMembers& m) {
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
@@ -112,7 +101,7 @@ private slots:
         test::RecordedMessages messages;
         windows::Form4& plot = flow.form4();
         QVERIFY(!plot.MostraCostruzione->isEnabled());
-        openPlot(flow);
+        test::openPlot(flow);
         QVERIFY(plot.MostraCostruzione->isEnabled());
         QCOMPARE(plot.MostraCostruzione->text(), QStringLiteral("Mostra la costruzione"));
         QCOMPARE(plot.MostraCostruzione->shortcut(), QKeySequence(Qt::Key_F5));
@@ -136,7 +125,7 @@ private slots:
     void fourthEntryOfTheFigureMenu() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const QList<QAction*> entries = plot.figureMenu().menu()->actions();
         QCOMPARE(entries.size(), 4);
         QCOMPARE(entries.at(3), plot.MostraCostruzione);
@@ -168,7 +157,7 @@ private slots:
     void playsToTheEndAndLeavesEverythingAsItWas() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
@@ -217,7 +206,7 @@ private slots:
     void spacePausesAndResumes() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(5);
         QTest::keyClick(&plot, Qt::Key_F5);
@@ -269,7 +258,7 @@ private slots:
         QFETCH(bool, drawsASet);
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
@@ -354,7 +343,7 @@ private slots:
     void hiddenOrMinimisedWindowDoesNotPlay() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         plot.hide();
         plot.MostraCostruzione->trigger();
         QVERIFY(!plot.player().isPlaying());
@@ -412,7 +401,7 @@ private slots:
     void playsTheSetAsDrawn() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         // AB from (250, 0): its far part leaves the field, and those steps are cut short.
         plot.Text3->setText(QStringLiteral("250"));
         plot.Command5_Click();
@@ -451,7 +440,7 @@ private slots:
         QFETCH(double, t2);
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         plot.Text1->setText(QLocale().toString(t1));
         plot.Text2->setText(QLocale().toString(t2));
         plot.Command5_Click();
@@ -508,7 +497,7 @@ private slots:
     void aFrameRepaintsWhatMoved() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);

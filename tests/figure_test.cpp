@@ -244,19 +244,6 @@ class FigureTest : public QObject {
     windows::Form4& form4() { return flow_->form4(); }
     figure::RecordingCanvas& plot() { return form4().plot(); }
 
-    // The plot opened as the entry window leaves it, with the increments of the soak test so
-    // the sets differ and the chords path runs.
-    void openPlot() {
-        flow_->values().Incr = 0.75;
-        const test::Segments start;
-        flow_->values().VALa = start.VALa;
-        flow_->values().VALb = start.VALb;
-        flow_->values().VALc = start.VALc;
-        flow_->values().VALd = start.VALd;
-        flow_->show(form4());
-        QVERIFY(QTest::qWaitForWindowExposed(&form4()));
-    }
-
     // Curve sets with chords, each with other increments, so no two are alike.
     void drawSets(int count, int first = 0) {
         for (int i = first; i < first + count; ++i) {
@@ -299,7 +286,7 @@ private slots:
     void init() {
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();
-        openPlot();
+        QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
     }
 
     void cleanup() {

@@ -12,6 +12,7 @@
 #include "app/flow.h"
 #include "engine/form.h"
 #include "engine/messages.h"
+#include "open_windows.h"
 
 #include <QLineEdit>
 #include <QStringList>

@@ -71,10 +71,6 @@ int countColour(const QImage& image, const Pixels& pixels, QRgb colour) {
     return n;
 }
 
-double factorAt(int value) {
-    return value * 0.02 + 0.51;
-}
-
 enum class Input { Key, ArrowButton, Trough, Drag };
 
 QRect scrollPart(engine::HScrollBar& bar, QStyle::SubControl part) {
@@ -291,7 +287,7 @@ private slots:
         const Pixels circle = circlePixels(canvas(), 0.51);
         QCOMPARE(countColour(drawn, circle, kCircleColour), static_cast<int>(circle.size()));
         // Not the figure of the factor the bar stands at.
-        const Pixels other = only(circlePixels(canvas(), factorAt(7)), circle, axesPixel());
+        const Pixels other = only(circlePixels(canvas(), test::factorAt(7)), circle, axesPixel());
         QVERIFY(other.size() > 500);
         QCOMPARE(countColour(drawn, other, kCircleColour), 0);
         // The axes through the centre, black away from the circle.
@@ -330,14 +326,14 @@ private slots:
 
         for (int value = 2; value <= 30; ++value) {
             slideTo(*form().HScroll1, value);
-            COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(value));
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(value));
             COMPARE_FLOAT_EXACT(canvas().scaleWidth(), kScaleWidth);
             COMPARE_FLOAT_EXACT(canvas().scaleHeight(),
-                                static_cast<float>(factorAt(value) * 146367.359375));
+                                static_cast<float>(test::factorAt(value) * 146367.359375));
             COMPARE_FLOAT_EXACT(form().m.CX, 93183.6796875f);
             COMPARE_FLOAT_EXACT(form().m.CY, canvas().scaleHeight() / 2.0f);
         }
-        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(30));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(30));
     }
 
     void oneChangePerUserChange_data() {
@@ -364,8 +360,8 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(bar.value(), up ? 6 : 4);
         QCOMPARE(changes.count(), 1);
-        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(bar.value()));
-        QCOMPARE(form().Text1->text(), QLocale().toString(factorAt(bar.value()), 'g', 15));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(bar.value()));
+        QCOMPARE(form().Text1->text(), QLocale().toString(test::factorAt(bar.value()), 'g', 15));
     }
 
     // Styles that follow a desktop where a click in the trough warps the thumb there: the left
@@ -424,7 +420,7 @@ private slots:
                           scrollPart(bar, QStyle::SC_ScrollBarSubPage).topLeft());
         QCOMPARE(bar.value(), 15);
         QCOMPARE(changes.count(), 2);
-        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(15));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(15));
         bar.setStyle(nullptr);
     }
 
@@ -443,7 +439,7 @@ private slots:
         bar.setSliderDown(false);
         QCOMPARE(bar.value(), 9);
         QCOMPARE(changes.count(), 2);
-        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(9));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(9));
     }
 
     void clearingRule_data() {
@@ -482,7 +478,7 @@ private slots:
 
         moveTo(bar, moves.last(), input);
         QVERIFY(!QTest::currentTestFailed());
-        COMPARE_DOUBLE_EXACT(flow.values().Incr, factorAt(moves.last()));
+        COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(moves.last()));
         const Pixels now = circlePixels(canvas(), flow.values().Incr);
         QCOMPARE(countColour(image(), now, kCircleColour), static_cast<int>(now.size()));
         const Pixels gone = only(earlier, now, axesPixel());

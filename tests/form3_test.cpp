@@ -39,13 +39,6 @@ std::array<curves::SegmentValue*, 4> values(app::Flow& flow) {
     return {&shared.VALa, &shared.VALb, &shared.VALc, &shared.VALd};
 }
 
-windows::Form3& openEntry(test::TestFlow& flow) {
-    flow.values().Incr = 0.75;
-    windows::Form3& entry = flow.form3();
-    flow.show(entry);
-    return entry;
-}
-
 bool plotShown(const test::TestFlow& flow) {
     return std::any_of(flow.shown.begin(), flow.shown.end(), [](engine::Form* form) {
         return qobject_cast<windows::Form4*>(form) != nullptr;
@@ -63,7 +56,7 @@ private slots:
     void firstShowing() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         QVERIFY(entry.isMaximized());
         QVERIFY(entry.Contr);
         const QString start[] = {QStringLiteral("86"), QStringLiteral("55"), QStringLiteral("112"),
@@ -83,7 +76,7 @@ private slots:
     void nextPressReportsTheNextBadBox() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         test::typeInto(entry.Text2, QString());
         test::typeInto(entry.Text4, QStringLiteral("y"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
@@ -106,7 +99,7 @@ private slots:
     void redStaysUntilTheNextActivation() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         test::typeInto(entry.Text2, QStringLiteral("x"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(entry.Text2->backColor(), kRed);
@@ -128,13 +121,13 @@ private slots:
     void roundTripThroughThePlot() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         test::typeInto(entry.Text1, QStringLiteral("150"));
         test::typeInto(entry.Text2, QStringLiteral("120"));
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         windows::Form4& plot = flow.form4();
         QCOMPARE(flow.lastActive(), &plot);
-        test::PlotCalls model(0.75);
+        test::PlotCalls model(test::kCalibratedFactor);
         model.run({150.0, 120.0, 112.0, -27.0}, test::PlotInputs(), false);
 
         // "RIPRENDI i dati": the texts as the user left them, on white.
@@ -164,7 +157,7 @@ private slots:
     void plotBroughtToFrontWithAnEmptyValue() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         windows::Form4& plot = flow.form4();
         QTest::mouseClick(plot.Command1, Qt::LeftButton);
@@ -190,7 +183,7 @@ private slots:
     void captionsAndPlaces() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         QCOMPARE(entry.windowTitle(), QStringLiteral(" "));
         QCOMPARE(entry.restoredClientSize(), engine::twipsSize(10605, 7245));
 
@@ -246,7 +239,7 @@ private slots:
     void keyboard() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         QVERIFY(QTest::qWaitForWindowActive(&entry));
         QCOMPARE(QApplication::focusWidget(), entry.Text1);
 
@@ -273,7 +266,7 @@ private slots:
     void esciEndsTheProgram() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form3& entry = openEntry(flow);
+        windows::Form3& entry = test::openEntry(flow);
         QTest::mouseClick(entry.Command1, Qt::LeftButton);
         QCOMPARE(flow.ends, 1);
         QVERIFY(!plotShown(flow));

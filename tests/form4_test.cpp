@@ -21,20 +21,6 @@
 
 namespace {
 
-// Opens the plot as "AVANTI" on the entry window leaves it: the start values and the aspect
-// factor in the shared values.
-windows::Form4& openPlot(test::TestFlow& flow, double incr = 0.75) {
-    flow.values().Incr = incr;
-    const test::Segments start;
-    flow.values().VALa = start.VALa;
-    flow.values().VALb = start.VALb;
-    flow.values().VALc = start.VALc;
-    flow.values().VALd = start.VALd;
-    windows::Form4& plot = flow.form4();
-    flow.show(plot);
-    return plot;
-}
-
 // The lines a caption falls into when laid out in the given width, blanks at the ends dropped.
 QStringList wrappedLines(const QFont& font, int width, const QString& text) {
     QTextLayout layout(text, font);
@@ -98,7 +84,7 @@ private slots:
     void activationSetsUpThePlotForTheSharedFactor() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow, 0.6543);
+        windows::Form4& plot = test::openPlot(flow, 0.6543);
         const engine::CanvasWidget& canvas = plot.canvas();
 
         const float height = canvas.scaleHeight();
@@ -117,7 +103,7 @@ private slots:
     void axesCrossAtTheOrigin() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
         const QImage& image = canvas.image();
         const QRgb black = engine::paletteColour(curves::kForeground);
@@ -148,10 +134,10 @@ private slots:
     void activationDrawsOneCurveSet() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
 
-        test::PlotCalls model(0.75);
+        test::PlotCalls model(test::kCalibratedFactor);
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(model.dots(), 3 * 181);
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
@@ -168,9 +154,9 @@ private slots:
     void curveSetsAccumulate() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
-        test::PlotCalls model(0.75);
+        test::PlotCalls model(test::kCalibratedFactor);
         model.run(test::Segments(), test::PlotInputs(), false);
 
         // A start point of AB away from A, so the sets do not simply cover one another.
@@ -199,7 +185,7 @@ private slots:
     void clearingTwiceLeavesOneSet() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const engine::CanvasWidget& canvas = plot.canvas();
         // Each set elsewhere, so a set left behind would show.
         test::typeInto(plot.Text3, QStringLiteral("-150"));
@@ -212,7 +198,7 @@ private slots:
         QTest::mouseClick(plot.Command2, Qt::LeftButton);
 
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{3});
-        test::PlotCalls model(0.75);
+        test::PlotCalls model(test::kCalibratedFactor);
         model.Miocolor = 2;
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(test::wrongDots(canvas, model), QStringList());
@@ -233,9 +219,9 @@ private slots:
     void onlyCommand4DrawsChords() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         engine::CanvasWidget& canvas = plot.canvas();
-        test::PlotCalls model(0.75);
+        test::PlotCalls model(test::kCalibratedFactor);
         model.run(test::Segments(), test::PlotInputs(), false);
         QCOMPARE(test::countPalette(canvas, 2), 0);
 
@@ -265,7 +251,7 @@ private slots:
     void captionsAndPlaces() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         QCOMPARE(plot.windowTitle(), QStringLiteral("Form4"));
         QCOMPARE(plot.restoredClientSize(), engine::twipsSize(10605, 6780));
 
@@ -371,7 +357,7 @@ private slots:
     void labelsInFramesShowTheirPanel() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         const auto commonest = [](const QImage& image, const QRegion& area) {
             QHash<QRgb, int> counts;
             for (const QRect& rect : area) {
@@ -419,7 +405,7 @@ private slots:
     void longCaptionsWrap() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         QCOMPARE(wrappedLines(plot.Label5->font(), plot.Label5->contentsRect().width(),
                               plot.Label5->text()),
                  (QStringList{QStringLiteral("OA inizia dall' Origine (0,0)."),
@@ -452,7 +438,7 @@ private slots:
     void keyboard() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         QVERIFY(QTest::qWaitForWindowActive(&plot));
         // "ESCI" holds the focus when the window first opens.
         QCOMPARE(QApplication::focusWidget(), plot.Command3);
@@ -490,7 +476,7 @@ private slots:
     void canvasKeepsItsDrawing() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = openPlot(flow);
+        windows::Form4& plot = test::openPlot(flow);
         engine::CanvasWidget& canvas = plot.canvas();
         QTest::mouseClick(plot.Command4, Qt::LeftButton);
         const QRect area = test::clientPixels(canvas);

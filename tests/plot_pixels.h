@@ -7,6 +7,7 @@
 #include "curves/calcola.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
+#include "open_windows.h"
 #include "tests/support/recording.h"
 
 #include <QImage>
@@ -22,13 +23,6 @@ namespace test {
 
 using testing_support::Event;
 using testing_support::PlotInputs;
-
-struct Segments {
-    double VALa = 86.0; // the entry window's start values
-    double VALb = 55.0;
-    double VALc = 112.0;
-    double VALd = -27.0;
-};
 
 // The curve sets of a plot window whose canvas was set up for the factor, as the construction
 // draws them, one drawing call a mark: dots and chords, the axes left out.

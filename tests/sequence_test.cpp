@@ -103,7 +103,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QCOMPARE(form2->HScroll1->value(), 3);
-            COMPARE_DOUBLE_EXACT(flow.values().Incr, 3 * 0.02 + 0.51);
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(3));
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,57"));
 
             // Form2 -> Form3 -> Form4, the plot's units squared by 0.57.
@@ -130,7 +130,7 @@ private slots:
 
             // "AVANTI" on Form1 a second time: the same Form2 in front, its Activate run again.
             bringToFront(form1);
-            COMPARE_DOUBLE_EXACT(flow.values().Incr, 3 * 0.02 + 0.51);
+            COMPARE_DOUBLE_EXACT(flow.values().Incr, test::factorAt(3));
             QTest::mouseClick(form1.Command1, Qt::LeftButton);
             QCOMPARE(&flow.form2(), form2);
             QTRY_COMPARE(QApplication::activeWindow(), form2);

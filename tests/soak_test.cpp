@@ -85,16 +85,11 @@ void SoakTest::manyCurveSetsKeepMemoryImageAndFigureFlat() {
     const QStringList& messages = recorded.texts;
 
     app::Flow flow;
-    flow.values().Incr = 0.75;
-    flow.values().VALa = 86.0;
-    flow.values().VALb = 55.0;
-    flow.values().VALc = 112.0;
-    flow.values().VALd = -27.0;
     windows::Form4& form4 = flow.form4();
-    // Small swings, so the sets differ from one another and the chords path runs too.
+    // Small swings, from the activation's set on, so the chords path runs on a set that moves.
     form4.Text1->setText(QStringLiteral("1"));
     form4.Text2->setText(engine::Str(0.5));
-    flow.show(form4);
+    test::openPlot(flow);
     QVERIFY(QTest::qWaitForWindowExposed(&form4));
 
     int drawn = 1; // the activation drew the first set
