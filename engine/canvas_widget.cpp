@@ -1,6 +1,7 @@
 #include "engine/canvas_widget.h"
 
 #include "engine/canvas_shapes.h"
+#include "engine/grid.h"
 #include "engine/palette.h"
 
 #include <QPaintEvent>
@@ -115,27 +116,13 @@ void CanvasWidget::drawLine(const LineShape& shape, const QRect& client, double 
     rasterLine(image_, shape, client);
     // Damaged piece by piece, each no longer than a damage square, so that a long axis or a
     // slanted chord marks the squares it crosses and not its whole bounding box.
-    const double ax = shape.ax;
-    const double ay = shape.ay;
-    const double bx = shape.bx;
-    const double by = shape.by;
-    const int penPixels = shape.pen;
-    const double pieceLength = kDamageTile * dpr;
-    const int pieces = std::max(
-        1,
-        static_cast<int>(std::ceil(std::max(std::abs(bx - ax), std::abs(by - ay)) / pieceLength)));
-    for (int piece = 0; piece < pieces; ++piece) {
-        const double t0 = static_cast<double>(piece) / pieces;
-        const double t1 = static_cast<double>(piece + 1) / pieces;
-        const QRectF bounds = QRectF(QPointF(ax + t0 * (bx - ax), ay + t0 * (by - ay)),
-                                     QPointF(ax + t1 * (bx - ax), ay + t1 * (by - ay)))
-                                  .normalized();
-        const QRect touched =
-            bounds.toAlignedRect().adjusted(-penPixels, -penPixels, penPixels, penPixels) & client;
-        if (!touched.isEmpty()) {
-            addDamage(touched, dpr);
-        }
-    }
+    forEachPiece(shape.ax, shape.ay, shape.bx, shape.by, kDamageTile * dpr, shape.pen,
+                 [&](const QRect& piece) {
+                     const QRect touched = piece & client;
+                     if (!touched.isEmpty()) {
+                         addDamage(touched, dpr);
+                     }
+                 });
     emit drawn();
 }
 
@@ -158,6 +145,7 @@ void CanvasWidget::restoreArea(const QImage& earlier, const QRect& area) {
         }
     }
     addDamage(target, dpr);
+    emit drawn();
 }
 
 void CanvasWidget::clear() {
@@ -197,27 +185,15 @@ void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
     }
     damage_ |= logical;
 
-    const int columns = (width() + kDamageTile - 1) / kDamageTile;
-    const int rows = (height() + kDamageTile - 1) / kDamageTile;
-    if (columns != tileColumns_ || rows != tileRows_) {
+    const Grid tiles = Grid::covering(width(), height(), kDamageTile);
+    if (tiles.columns != tileColumns_ || tiles.rows != tileRows_) {
         // The client changed size: what was marked on the old grid is kept as it was.
         heldDamage_ += pendingDamageRegion();
-        tileColumns_ = columns;
-        tileRows_ = rows;
-        dirtyTiles_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+        tileColumns_ = tiles.columns;
+        tileRows_ = tiles.rows;
+        dirtyTiles_.assign(tiles.cells(), 0);
     }
-    if (columns == 0 || rows == 0) {
-        return;
-    }
-    const int left = std::clamp(logical.left() / kDamageTile, 0, columns - 1);
-    const int right = std::clamp(logical.right() / kDamageTile, 0, columns - 1);
-    const int top = std::clamp(logical.top() / kDamageTile, 0, rows - 1);
-    const int bottom = std::clamp(logical.bottom() / kDamageTile, 0, rows - 1);
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            dirtyTiles_[tileIndex(row, columns, column)] = 1;
-        }
-    }
+    tiles.forEachCell(logical, [this](std::size_t tile) { dirtyTiles_[tile] = 1; });
 }
 
 QRegion CanvasWidget::pendingDamageRegion() const {

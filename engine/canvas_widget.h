@@ -49,7 +49,7 @@ public:
     QRegion pendingDamageRegion() const;
 
 signals:
-    // After a drawing verb changed retained pixels, and after a clearing.
+    // After retained pixels were drawn or put back, and after a clearing.
     void drawn();
     void cleared();
 

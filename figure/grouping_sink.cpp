@@ -1,7 +1,6 @@
 #include "figure/grouping_sink.h"
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 
 namespace figure {
@@ -10,9 +9,9 @@ using engine::DotShape;
 using engine::LineShape;
 
 GroupingSink::GroupingSink(ShapeSink& next, const QSize& page, std::size_t curveSets)
-    : next_(next), columns_(std::max(1, (page.width() + kCell - 1) / kCell)),
-      rows_(std::max(1, (page.height() + kCell - 1) / kCell)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), -1) {
+    : next_(next),
+      grid_(engine::Grid::covering(std::max(1, page.width()), std::max(1, page.height()), kCell)),
+      cells_(grid_.cells(), -1) {
     const std::size_t expected = std::min(kHeld, curveSets * 580 + 16);
     held_.reserve(expected);
     groupOf_.reserve(expected);
@@ -41,21 +40,10 @@ void GroupingSink::line(const LineShape& line, const QRect& client) {
     shape.colour = line.colour;
     shape.clip = clipIndex(client);
     // Piece by piece, so a long slanted chord holds the squares it crosses, not its box.
-    const double reach = line.pen / 2.0 + 1.0;
-    const double length = std::max(std::abs(line.bx - line.ax), std::abs(line.by - line.ay));
-    const int pieces = std::clamp(static_cast<int>(std::ceil(length / kCell)), 1, 4096);
     std::vector<QRect>& boxes = boxes_;
     boxes.clear();
-    for (int piece = 0; piece < pieces; ++piece) {
-        const double t0 = static_cast<double>(piece) / pieces;
-        const double t1 = static_cast<double>(piece + 1) / pieces;
-        boxes.push_back(
-            QRectF(QPointF(line.ax + t0 * (line.bx - line.ax), line.ay + t0 * (line.by - line.ay)),
-                   QPointF(line.ax + t1 * (line.bx - line.ax), line.ay + t1 * (line.by - line.ay)))
-                .normalized()
-                .adjusted(-reach, -reach, reach, reach)
-                .toAlignedRect());
-    }
+    engine::forEachPiece(line.ax, line.ay, line.bx, line.by, kCell, line.pen / 2.0 + 1.0,
+                         [&boxes](const QRect& piece) { boxes.push_back(piece); });
     add(shape, boxes.data(), boxes.size());
 }
 
@@ -80,16 +68,7 @@ std::uint64_t GroupingSink::keyOf(const Shape& shape) {
 template <typename Visit>
 void GroupingSink::forCells(const QRect* boxes, std::size_t count, Visit visit) {
     for (const QRect& box : std::span<const QRect>(boxes, count)) {
-        const int left = std::clamp(box.left() / kCell, 0, columns_ - 1);
-        const int right = std::clamp(box.right() / kCell, 0, columns_ - 1);
-        const int top = std::clamp(box.top() / kCell, 0, rows_ - 1);
-        const int bottom = std::clamp(box.bottom() / kCell, 0, rows_ - 1);
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) {
-                visit(cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                             static_cast<std::size_t>(column)]);
-            }
-        }
+        grid_.forEachCell(box, [this, &visit](std::size_t cell) { visit(cells_[cell]); });
     }
 }
 

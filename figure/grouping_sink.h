@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/grid.h"
 #include "figure/figure.h"
 
 #include <QRect>
@@ -61,8 +62,7 @@ private:
     void flush();
 
     ShapeSink& next_;
-    int columns_;
-    int rows_;
+    engine::Grid grid_;
     std::vector<int> cells_; // the newest group that drew in each square
     std::vector<Shape> held_;
     std::vector<int> groupOf_;
