@@ -23,6 +23,10 @@ void MsgBox(const QString& text);
 // event loop runs, so a caller can tell whether anything may have changed meanwhile.
 unsigned long messagesGiven();
 
+// Notes which window takes the user's presses, so that a box raised by one belongs to that window
+// even before the platform reports it active; prepareToolkit calls it.
+void followUserInput();
+
 // Where messages go instead of a modal box (tests record them); an empty sink restores the box.
 using MessageSink = std::function<void(const QString& text)>;
 void setMessageSink(MessageSink sink);

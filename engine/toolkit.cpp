@@ -2,6 +2,7 @@
 
 #include "engine/accessibility.h"
 #include "engine/controls.h"
+#include "engine/messages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,6 +20,7 @@ void prepareToolkit() {
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
     QApplication::setFont(msSansSerif(8.25));
     installAccessibility();
+    followUserInput();
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // Qt's file dialog writes its folder history and view to the user's Qt settings as it
     // closes, and shows that history next time. The program keeps nothing from one run to the

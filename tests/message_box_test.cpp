@@ -1,5 +1,6 @@
 // The program's message box on the offscreen platform: its text, its one OK button, its title
-// and no icon, and wide enough for the title with the window manager's buttons beside it.
+// and no icon, and wide enough for the title with the window manager's buttons beside it; and
+// the window it belongs to, which the window manager places it over.
 
 #include "engine/messages.h"
 #include "engine/toolkit.h"
@@ -10,7 +11,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 class MessageBoxTest : public QObject {
     Q_OBJECT
@@ -70,6 +74,47 @@ private slots:
             seen.width >= titleWidth + engine::kTitleBarButtonsAllowance,
             qPrintable(
                 QStringLiteral("box %1 px wide, title %2 px").arg(seen.width).arg(titleWidth)));
+    }
+
+    // Two windows, the user presses a button of the first; the second may be the active one.
+    void belongsToItsWindow_data() {
+        QTest::addColumn<bool>("otherActive");
+        QTest::addColumn<bool>("expectOther");
+        QTest::newRow("the active window") << true << true;
+        // Under Wayland a button's handler can run before Qt hears of the activation.
+        QTest::newRow("no active window: the one pressed") << false << false;
+    }
+
+    void belongsToItsWindow() {
+        QFETCH(bool, otherActive);
+        QFETCH(bool, expectOther);
+        auto pressed = std::make_unique<QWidget>();
+        auto* button = new QPushButton(QStringLiteral("premi"), pressed.get());
+        auto other = std::make_unique<QWidget>();
+        pressed->show();
+        other->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pressed.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(other.get()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::setActiveWindow(otherActive ? other.get() : nullptr);
+        QCOMPARE(QApplication::activeWindow(), otherActive ? other.get() : nullptr);
+
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            parent = box->parentWidget();
+            transientParent = box->windowHandle()->transientParent();
+            box->button(QMessageBox::Ok)->click();
+        });
+        engine::MsgBox(QStringLiteral("fuori campo XE"));
+        QWidget* expected = expectOther ? other.get() : pressed.get();
+        QCOMPARE(parent, expected);
+        QVERIFY(transientParent != nullptr);
+        QCOMPARE(transientParent, expected->windowHandle());
     }
 };
 

@@ -134,8 +134,24 @@ class Morventa:
 
         seen = wait_for(labels, 5, "the message box's text on the accessibility bus", 0.2)
         check(seen == [text], f"message box says {seen!r}, expected {[text]!r}")
+        self.expect_over_its_window(box)
         self.s.key("Return")
         wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), 5, "the message box to close")
+
+    def expect_over_its_window(self, box):
+        """The box belongs to a window of the program, and the window manager shows it over the
+        middle of that window."""
+        owner = self.s.transient_for(box)
+        titles = ("Form1", "Form2", FORM3_TITLE, "Form4")
+        check(owner is not None and owner in {w for t in titles for w in self.s.windows_named(t)},
+              f"the message box belongs to no window of the program (transient for {owner})")
+        left, top, width, height = self.s.geometry(owner)
+        box_left, box_top, box_width, box_height = self.s.geometry(box)
+        dx = box_left + box_width / 2 - (left + width / 2)
+        dy = box_top + box_height / 2 - (top + height / 2)
+        check(abs(dx) <= width / 4 and abs(dy) <= height / 4,
+              f"the message box at {(box_left, box_top, box_width, box_height)} is not over the "
+              f"middle of its window at {(left, top, width, height)}")
 
     def expect_no_message(self, within=0.6):
         deadline = time.monotonic() + within

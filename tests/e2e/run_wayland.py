@@ -69,11 +69,14 @@ def grey_run(row, length):
             return found.start() // 3
     return None
 
-# Prints the left and top of each window's buffer that has the caption (as kwin keeps it, with
-# its blanks simplified), on one line after the tag.
-KWIN_CLIENT_AREA_SCRIPT = """
-const shown = workspace.clientList().filter(w => w.caption === CAPTION)
-    .map(w => [w.bufferGeometry.x, w.bufferGeometry.y]);
+# Prints, on one line after the tag, each window that has the caption (as kwin keeps it, with its
+# blanks simplified): its buffer's area and the caption of the window it is transient for.
+KWIN_WINDOWS_SCRIPT = """
+const shown = workspace.clientList().filter(w => w.caption === CAPTION).map(w => {
+    const area = w.bufferGeometry;
+    return [[area.x, area.y, area.width, area.height],
+            w.transientFor ? w.transientFor.caption : null];
+});
 print(TAG + ": " + JSON.stringify(shown));
 """
 
@@ -247,24 +250,38 @@ class NestedSession(Session):
         walk(tree)
         return shown[0] if len(shown) == 1 else None
 
+    def x_window(self, title):
+        """The one X window titled title on the compositor's XWayland screen: its area (left,
+        top, width, height) and the title of the window it is transient for; None while there is
+        not exactly one."""
+        env = self.xwayland_env()
+
+        def run(*argv):
+            return subprocess.run(argv, env=env, capture_output=True, text=True).stdout
+
+        escaped = "".join(c if c.isalnum() or c == " " else "\\" + c for c in title)
+        found = run("xdotool", "search", "--onlyvisible", "--name", f"^{escaped}$").split()
+        if len(found) != 1:
+            return None
+        values = dict(line.strip().partition(":")[::2]
+                      for line in run("xwininfo", "-id", found[0]).splitlines() if ":" in line)
+        area = tuple(int(values[key].strip()) for key in (
+            "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        owner = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", found[0],
+                                                              "WM_TRANSIENT_FOR"))
+        owner_title = run("xdotool", "getwindowname", owner.group(1))[:-1] if owner else None
+        return {"area": area, "owner": owner_title}
+
     def x_client_area(self, title):
         """Left and top of an X client's area on the compositor's XWayland screen, or None while
         there is not exactly one such window."""
-        escaped = "".join(c if c.isalnum() or c == " " else "\\" + c for c in title)
-        env = self.xwayland_env()
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{escaped}$"],
-                               env=env, capture_output=True, text=True).stdout.split()
-        if len(found) != 1:
-            return None
-        out = subprocess.run(["xwininfo", "-id", found[0]], env=env, capture_output=True,
-                             text=True).stdout
-        values = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
-        return (int(values["Absolute upper-left X"].strip()),
-                int(values["Absolute upper-left Y"].strip()))
+        window = self.x_window(title)
+        return window["area"][:2] if window else None
 
-    def kwin_client_area(self, title):
-        """Left and top of the client area of the native window named title, as kwin places it,
-        or None while kwin shows not exactly one such window.
+    def kwin_window(self, title):
+        """The one native window named title as kwin shows it: its client area (left, top,
+        width, height) and the caption of the window it is transient for; None while there is not
+        exactly one.
 
         A Wayland window's buffer is its client area; kwin draws the title bar and the borders of
         its decoration (Breeze on a KDE desktop, none where no decoration is installed) around it.
@@ -273,7 +290,7 @@ class NestedSession(Session):
         tag = f"morventa-query-{self.kwin_queries}"
         script = os.path.join(self.tmp, tag + ".js")
         with open(script, "w") as file:
-            file.write(KWIN_CLIENT_AREA_SCRIPT.replace("TAG", json.dumps(tag))
+            file.write(KWIN_WINDOWS_SCRIPT.replace("TAG", json.dumps(tag))
                        .replace("CAPTION", json.dumps(" ".join(title.split()))))
         self.kwin_call("loadScript", "string:" + script, "string:" + tag)
         try:
@@ -284,7 +301,11 @@ class NestedSession(Session):
         finally:
             self.kwin_call("unloadScript", "string:" + tag)
         shown = json.loads(answer.group(1))
-        return tuple(shown[0]) if len(shown) == 1 else None
+        return {"area": tuple(shown[0][0]), "owner": shown[0][1]} if len(shown) == 1 else None
+
+    def kwin_client_area(self, title):
+        window = self.kwin_window(title)
+        return window["area"][:2] if window else None
 
     def kwin_call(self, method, *arguments):
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
@@ -418,16 +439,40 @@ class Program:
             wait_for(lambda: not self.plot_in_front(), 5,
                      f"{title!r} to be in front of the plot (the plot still shows)")
 
+    def expect_over(self, owner):
+        """Where the compositor tells it, the message box is transient for its window and shown
+        over that window's middle. (mutter 43 tells no native client, and places a native
+        window as a dialog over its parent only when it is marked modal through GTK's own
+        protocol, which Qt 6.4 does not speak: there the box opens where a new window would.)"""
+        if self.s.platform == "xcb" and self.s.compositor in ("kwin", "mutter"):
+            find = self.s.x_window
+        elif self.s.compositor == "kwin":
+            find = self.s.kwin_window
+        else:
+            return
+        box = wait_for(lambda: find(BOX_TITLE), 5, "the message box's window", interval=0.2)
+        window = wait_for(lambda: find(owner), 5, f"{owner!r}'s window", interval=0.2)
+        check(" ".join((box["owner"] or "").split()) == " ".join(owner.split()),
+              f"the message box is transient for {box['owner']!r}, not for {owner!r}")
+        left, top, width, height = window["area"]
+        box_left, box_top, box_width, box_height = box["area"]
+        dx = box_left + box_width / 2 - (left + width / 2)
+        dy = box_top + box_height / 2 - (top + height / 2)
+        check(abs(dx) <= width / 4 and abs(dy) <= height / 4,
+              f"the message box at {box['area']} is not over the middle of {owner!r} at "
+              f"{window['area']}")
+
     def box_colour(self, title, name):
         """The colour inside a text box of the entry window, near its right edge."""
         place = layout.place(layout.FORM3, name, self.origin(title))
         return self.s.screenshot().pixel(place.right - 5, place.top + place.height // 2)
 
-    def expect_message(self, text):
+    def expect_message(self, text, owner):
         self.wait_active(BOX_TITLE)
         if os.environ.get("MORVENTA_BOX_SHOT"):
             time.sleep(0.5)
             self.s.save_screenshot("box")
+        self.expect_over(owner)
         labels = [n["text"] or n["name"] for n in self.s.accessible_tree()
                   if n["window"] == BOX_TITLE and n["role"] == "label" and (n["text"] or n["name"])]
         check(labels == [text], f"message box says {labels!r}, expected {[text]!r}")
@@ -459,7 +504,7 @@ def play(p, compositor):
     p.click(FORM3_TITLE, layout.FORM3, "Text1")
     s.key("ctrl+a", "BackSpace", "x")
     p.click(FORM3_TITLE, layout.FORM3, "Command2")
-    p.expect_message("VALa non \u00e8 un numero")
+    p.expect_message("VALa non \u00e8 un numero", FORM3_TITLE)
     p.wait_active(FORM3_TITLE)
     time.sleep(1.0)
     check(p.box_colour(FORM3_TITLE, "Text1") == (255, 0, 0),
@@ -491,7 +536,7 @@ def play(p, compositor):
     p.click("Form4", layout.FORM4, "Text1")
     s.key("ctrl+a", "BackSpace", "x")
     p.click("Form4", layout.FORM4, "Command5")
-    p.expect_message("Incremento OA non \u00e8 un numero")
+    p.expect_message("Incremento OA non \u00e8 un numero", "Form4")
     p.wait_active("Form4")
     p.expect_sets(5, settle=1.5, what="the plot after the message box closed")
     say("a message box closing runs no Activate: only the set that TRACCIA LE CURVE drew")

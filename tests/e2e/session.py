@@ -7,6 +7,7 @@ a helper process) for what the controls show.
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -295,6 +296,13 @@ class Session:
             elif line.strip().startswith("window state:"):
                 states.add(line.partition(":")[2].strip())
         return states
+
+    def transient_for(self, window):
+        """The window that the window manager keeps the given one over (WM_TRANSIENT_FOR), or
+        None."""
+        out = self.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], check_status=False)
+        found = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(found.group(1), 16) if found else None
 
     def mapped(self, window):
         return "IsViewable" in self.run(["xwininfo", "-id", str(window)], check_status=False)
