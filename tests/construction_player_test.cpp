@@ -113,7 +113,7 @@ private slots:
         QTest::keyClick(&plot, Qt::Key_F5);
         QVERIFY(!plot.player().isPlaying());
 
-        flow.values().VALa = 86.0;
+        flow.values().VALa = test::Segments().VALa;
         plot.Command5_Click();
         QVERIFY(plot.MostraCostruzione->isEnabled());
         QTest::keyClick(&plot, Qt::Key_F5);

@@ -623,8 +623,8 @@ private slots:
 #endif
         } else if (kind == QLatin1String("long name, existing")) {
             // 250 letters, five short of the longest name a folder takes: the new file is made
-            // without a name and, to replace the old one, first linked in under the old name and
-            // six more letters, which cannot be.
+            // without a name and, to replace the old one, first linked in under the old name with
+            // a dot and six letters more, which cannot be.
             path = work.filePath(QString(250 - name.size(), QLatin1Char('f')) + name);
             QVERIFY(writeText(path, old));
             QSaveFile probe(path);

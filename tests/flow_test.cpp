@@ -90,8 +90,6 @@ private slots:
     void form1IsTheStartWindow();
 
 private:
-    // The plot needs segment values to draw, as the entry window leaves them.
-    void enterSegments();
     short colour() { return flow_->values().Miocolor; }
     void settle() { QTest::qWait(kSettleMs); }
 
@@ -114,15 +112,8 @@ void FlowTest::cleanup() {
     messages_.reset();
 }
 
-void FlowTest::enterSegments() {
-    flow_->values().VALa = 86.0;
-    flow_->values().VALb = 55.0;
-    flow_->values().VALc = 112.0;
-    flow_->values().VALd = -27.0;
-}
-
 void FlowTest::firstShowRunsActivateOnce() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form4& form4 = flow_->form4();
     flow_->show(form4);
     QCOMPARE(colour(), short(1));
@@ -143,7 +134,7 @@ void FlowTest::firstShowRunsActivateOnce() {
 }
 
 void FlowTest::aButtonShowingAFormAgainRunsItsActivateAgain() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form3& form3 = flow_->form3();
     windows::Form4& form4 = flow_->form4();
     flow_->show(form3);
@@ -186,7 +177,7 @@ void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
 }
 
 void FlowTest::showingTheActiveFormRunsNothing() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form4& form4 = flow_->form4();
     flow_->show(form4);
     QCOMPARE(colour(), short(1));
@@ -204,7 +195,7 @@ void FlowTest::showingTheActiveFormRunsNothing() {
 }
 
 void FlowTest::aMessageBoxClosingRunsNothing() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form4& form4 = flow_->form4();
     flow_->show(form4);
     QVERIFY(QTest::qWaitForWindowActive(&form4));
@@ -221,7 +212,7 @@ void FlowTest::aMessageBoxClosingRunsNothing() {
 }
 
 void FlowTest::aMessageBoxInsideActivateDoesNotStartASecondOne() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form4& form4 = flow_->form4();
     form4.Text2->setText(QStringLiteral("x"));
     messages_.reset();
@@ -234,7 +225,7 @@ void FlowTest::aMessageBoxInsideActivateDoesNotStartASecondOne() {
 }
 
 void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form2& form2 = flow_->form2();
     windows::Form4& form4 = flow_->form4();
     flow_->show(form2);
@@ -262,7 +253,7 @@ void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
 // the front; its activation may reach the program after the click's handler has begun showing
 // the plot again. Either way each window is activated once.
 void FlowTest::aClickOnAButtonOfAFormBehindActivatesEachFormOnce() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form3& form3 = flow_->form3();
     windows::Form4& form4 = flow_->form4();
     flow_->show(form3);
@@ -295,7 +286,7 @@ void FlowTest::anActivationWithheldLeavesTheProgramGoingOnAndActivatesWhenGrante
     auto refusingFlow = std::make_unique<RefusingFlow>();
     RefusingFlow& flow = *refusingFlow;
     flow_ = std::move(refusingFlow);
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form3& form3 = flow.form3();
     windows::Form4& form4 = flow.form4();
     flow.show(form4);
@@ -338,7 +329,7 @@ void FlowTest::anActivationWithheldLeavesTheProgramGoingOnAndActivatesWhenGrante
 
 // What a return from another program looks like to the form: deactivated, then activated.
 void FlowTest::comingBackToTheActiveFormRunsNothing() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form4& form4 = flow_->form4();
     flow_->show(form4);
     QCOMPARE(colour(), short(1));
@@ -353,7 +344,7 @@ void FlowTest::comingBackToTheActiveFormRunsNothing() {
 // Minimised, the last active form is no longer in front: a button showing it, or the user
 // restoring it, brings it back and runs its Activate once each time.
 void FlowTest::aMinimisedFormComesBackInItsStateAndActivatesOnce() {
-    enterSegments();
+    test::enterSegments(*flow_);
     windows::Form3& form3 = flow_->form3();
     windows::Form4& form4 = flow_->form4();
     flow_->show(form3);

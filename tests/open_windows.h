@@ -30,15 +30,20 @@ inline double factorAt(int position) {
 // so that a window using the start factor in place of the calibrated one draws elsewhere.
 inline const double kCalibratedFactor = factorAt(12); // 0.75
 
-// The shared values as the calibration at the factor and "AVANTI" with the start values leave
-// them, before the plot window is shown.
-inline void enterStartValues(app::Flow& flow, double factor) {
+// The segment values as "AVANTI" with the start values leaves them.
+inline void enterSegments(app::Flow& flow) {
     const Segments start;
-    flow.values().Incr = factor;
     flow.values().VALa = start.VALa;
     flow.values().VALb = start.VALb;
     flow.values().VALc = start.VALc;
     flow.values().VALd = start.VALd;
+}
+
+// The shared values as the calibration at the factor and "AVANTI" with the start values leave
+// them, before the plot window is shown.
+inline void enterStartValues(app::Flow& flow, double factor) {
+    flow.values().Incr = factor;
+    enterSegments(flow);
 }
 
 // The entry window as "OK - continua" shows it after the calibration at the factor.
