@@ -44,7 +44,7 @@ void animationFrame(benchmark::State& state, QSize size) {
     long long painted = 0;
     long long frames = 0;
     for (auto _ : state) {
-        if (player.nextStep() >= 181 || !player.isPlaying()) {
+        if (player.nextStep() >= curves::kStepCount || !player.isPlaying()) {
             state.PauseTiming();
             player.stop();
             startPlay(form);
@@ -86,7 +86,7 @@ void wholePlay(benchmark::State& state, QSize size) {
     for (auto _ : state) {
         worstUs = std::max(worstUs, frame([&form] { form.MostraCostruzione->trigger(); }));
         while (player.isPlaying()) {
-            const bool last = player.nextStep() >= 181;
+            const bool last = player.nextStep() >= curves::kStepCount;
             const double us = frame([&player] { player.advance(); });
             worstUs = std::max(worstUs, us);
             if (!last) {

@@ -20,8 +20,8 @@ namespace bench {
 
 namespace {
 
-// The construction reads each of the four plot inputs at each of its 181 steps.
-constexpr int kParsesPerCurveSet = 181 * 4;
+// The construction reads each of the four plot inputs at each of its steps.
+constexpr int kParsesPerCurveSet = curves::kStepCount * 4;
 
 std::string sizeName(QSize size) {
     return std::to_string(size.width()) + "x" + std::to_string(size.height());

@@ -153,7 +153,7 @@ void CALCOLA(PlotMembers& m, PlotHost& host, Canvas& canvas) {
     int K = 0;
 
     // theta = 0, 0.5, ..., 90 counted on an integer so the steps are exact.
-    for (int step = 0; step <= 180; ++step) {
+    for (int step = 0; step <= kLastStep; ++step) {
         m.V1e = host.LeggiText1();
         m.V2e = host.LeggiText2();
         m.PX = host.LeggiText3();

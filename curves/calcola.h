@@ -103,8 +103,12 @@ struct StepPoints {
 // Takes the segment values in as CALCOLA does: OA, AB and the angles BETA1, BETA2 in radians.
 void takeSegments(PlotMembers& m, double VALa, double VALb, double VALc, double VALd);
 
-// One step (0 ... 180, theta = step / 2) of the curve set for the members as CALCOLA holds them
-// at that step: P1, CX, CY, the segments taken in and the plot inputs as read for the step.
+// The sweep's steps: theta = step / 2 degrees, from 0 to 90.
+inline constexpr int kLastStep = 180;
+inline constexpr int kStepCount = kLastStep + 1;
+
+// One step (0 ... kLastStep, theta = step / 2) of the curve set for the members as CALCOLA holds
+// them at that step: P1, CX, CY, the segments taken in and the plot inputs as read for the step.
 // CALCOLA draws from exactly these values.
 StepPoints constructStep(const PlotMembers& m, int step);
 

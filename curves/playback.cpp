@@ -19,8 +19,8 @@ std::vector<PlayedStep> playbackSteps(const CurveSet& set) {
     const double CY = static_cast<double>(set.CY);
 
     std::vector<PlayedStep> steps;
-    steps.reserve(181);
-    for (int step = 0; step <= 180; ++step) {
+    steps.reserve(kStepCount);
+    for (int step = 0; step <= kLastStep; ++step) {
         // The points CALCOLA draws from.
         const StepPoints p = constructStep(m, step);
         PlayedStep played;

@@ -33,8 +33,8 @@ struct PlayedStep {
     bool drawn() const { return first1Inside && first2Inside && secondInside; }
 };
 
-// The 181 steps of the curve set drawn with these inputs, in order, computed by the code that
-// draws it.
+// The kStepCount steps of the curve set drawn with these inputs, in order, computed by the code
+// that draws it.
 std::vector<PlayedStep> playbackSteps(const CurveSet& set);
 
 } // namespace curves

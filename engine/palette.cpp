@@ -8,12 +8,11 @@
 namespace engine {
 
 QRgb paletteColour(curves::PaletteIndex index) {
-    static constexpr std::array<QRgb, 16> colours = {
+    static constexpr std::array<QRgb, kPaletteSize> colours = {
         0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
         0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
     };
-    // Any index wraps into the palette rather than reading past it.
-    return 0xFF000000u | colours[static_cast<std::size_t>(index) & 15u];
+    return 0xFF000000u | colours[static_cast<std::size_t>(paletteEntry(index))];
 }
 
 QColor windowColour() {

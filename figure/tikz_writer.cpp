@@ -85,7 +85,7 @@ private:
         colour_ = colour;
         width_ = width;
         body_ += "\\draw[morventa";
-        number(static_cast<double>(static_cast<int>(colour) & 15), 0);
+        number(static_cast<double>(engine::paletteEntry(colour)), 0);
         body_ += ",line width=";
         number(width * pointsPerUnit_, 4);
         body_ += "bp] ";
@@ -205,9 +205,9 @@ bool writeTikz(QIODevice& device, const Figure& figure, const QSize& pixels,
             "% Many curve sets: should pdflatex run out of memory, lualatex has no such limit.\n";
     }
     head += "\\begin{tikzpicture}[x=" + unit + "bp,y=-" + unit + "bp,line cap=round]\n";
-    // The window colour and the palette, each once by name (15, white, is never drawn).
+    // The window colour and the palette, each once by name (the last, white, is never drawn).
     head += "\\definecolor{morventasfondo}{RGB}{" + rgbText(windowColour().rgb()) + "}\n";
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < engine::kPaletteSize - 1; ++i) {
         head += "\\definecolor{morventa" + QByteArray::number(i) + "}{RGB}{" +
                 rgbText(paletteColour(static_cast<curves::PaletteIndex>(i))) + "}\n";
     }

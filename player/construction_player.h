@@ -51,7 +51,7 @@ public:
 
     bool isPlaying() const { return playing_; }
     bool isPaused() const { return playing_ && !timer_.isActive(); }
-    // The step the next frame shows (0 to 181; 181 once the last was shown).
+    // The step the next frame shows (0 to curves::kStepCount, once the last was shown).
     int nextStep() const { return next_; }
     // Shows the next step now, as each tick of the timer does; stops after the last.
     void advance();

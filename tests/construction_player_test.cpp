@@ -187,11 +187,11 @@ private slots:
                  "the moving parts do not show around the point on the chord");
         expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), player.overlay().trail());
 
-        for (int step = 120; step <= 181; ++step) {
+        for (int step = 120; step <= curves::kStepCount; ++step) {
             player.advance();
         }
         QVERIFY(!player.isPlaying());
-        QCOMPARE(player.nextStep(), 181);
+        QCOMPARE(player.nextStep(), curves::kStepCount);
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!player.overlay().isVisible());
         const Snapshot after = Snapshot::of(flow);
@@ -411,13 +411,13 @@ private slots:
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
-        for (int step = 1; step < 181; ++step) {
+        for (int step = 1; step < curves::kStepCount; ++step) {
             player.advance();
         }
         const std::vector<QRectF> trail = player.overlay().trail();
         player.advance();
         QVERIFY(!player.isPlaying());
-        QVERIFY2(trail.size() > 20 && trail.size() < 181,
+        QVERIFY2(trail.size() > 20 && trail.size() < std::size_t{curves::kStepCount},
                  qPrintable(QString::number(trail.size())));
         expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), trail);
         QVERIFY(messages.texts.isEmpty());
@@ -502,7 +502,7 @@ private slots:
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
         long long largest = 0;
-        for (int step = 1; step < 181; ++step) {
+        for (int step = 1; step < curves::kStepCount; ++step) {
             player.advance();
             long long area = 0;
             for (const QRect& rect : player.overlay().lastDamage()) {

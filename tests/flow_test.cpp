@@ -126,7 +126,7 @@ void FlowTest::firstShowRunsActivateOnce() {
     windows::Form2& form2 = flow_->form2();
     flow_->values().Incr = 0.9;
     flow_->show(form2);
-    QCOMPARE(flow_->values().Incr, 0.51);
+    QCOMPARE(flow_->values().Incr, windows::Form2::kStartFactor);
     flow_->values().Incr = 0.9;
     settle();
     QCOMPARE(flow_->values().Incr, 0.9);
@@ -156,7 +156,7 @@ void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
     windows::Form2& form2 = flow_->form2();
     QVERIFY(form2.isVisible());
-    QCOMPARE(flow_->values().Incr, 0.51);
+    QCOMPARE(flow_->values().Incr, windows::Form2::kStartFactor);
     flow_->values().Incr = 0.9;
 
     // The user comes back to the start window and presses "AVANTI" again.
@@ -165,7 +165,7 @@ void FlowTest::avantiTwiceOnForm1ActivatesForm2TwiceWithOneForm2() {
     QCOMPARE(flow_->lastActive(), &form1);
     QCOMPARE(flow_->values().Incr, 0.9);
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
-    QCOMPARE(flow_->values().Incr, 0.51);
+    QCOMPARE(flow_->values().Incr, windows::Form2::kStartFactor);
     QCOMPARE(&flow_->form2(), &form2);
     QVERIFY(QTest::qWaitForWindowActive(&form2));
 
@@ -235,7 +235,7 @@ void FlowTest::userActivationOfAnotherFormRunsItsActivateOnce() {
 
     form2.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form2));
-    QCOMPARE(flow_->values().Incr, 0.51);
+    QCOMPARE(flow_->values().Incr, windows::Form2::kStartFactor);
     flow_->values().Incr = 0.9;
     settle();
     QCOMPARE(flow_->values().Incr, 0.9);

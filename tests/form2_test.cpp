@@ -279,12 +279,12 @@ private slots:
         QLocale::setDefault(locale);
         reactivateAt(7);
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        QCOMPARE(flow.values().Incr, 0.51);
+        QCOMPARE(flow.values().Incr, windows::Form2::kStartFactor);
         QCOMPARE(form().Text1->text(), shown);
         COMPARE_FLOAT_EXACT(form().m.P1, 3.1415927f / 180.0f);
 
         const QImage drawn = image();
-        const Pixels circle = circlePixels(canvas(), 0.51);
+        const Pixels circle = circlePixels(canvas(), windows::Form2::kStartFactor);
         QCOMPARE(countColour(drawn, circle, kCircleColour), static_cast<int>(circle.size()));
         // Not the figure of the factor the bar stands at.
         const Pixels other = only(circlePixels(canvas(), test::factorAt(7)), circle, axesPixel());
@@ -312,7 +312,8 @@ private slots:
     void coordinateNumbers() {
         reactivateAt(1);
         COMPARE_FLOAT_EXACT(canvas().scaleWidth(), kScaleWidth);
-        COMPARE_FLOAT_EXACT(canvas().scaleHeight(), static_cast<float>(0.51 * 146367.359375));
+        COMPARE_FLOAT_EXACT(canvas().scaleHeight(),
+                            static_cast<float>(windows::Form2::kStartFactor * 146367.359375));
         QVERIFY(std::abs(canvas().scaleHeight() - 74647.35f) < 0.01f);
         COMPARE_FLOAT_EXACT(form().m.CX, 93183.6796875f);
         COMPARE_FLOAT_EXACT(form().m.CY, canvas().scaleHeight() / 2.0f);
@@ -496,7 +497,7 @@ private slots:
         form().Command2->setFocus();
         QTest::keyClick(form().Command2, Qt::Key_Space);
         QTest::keyClick(form().Command2, Qt::Key_Return);
-        QCOMPARE(flow.values().Incr, 0.51);
+        QCOMPARE(flow.values().Incr, windows::Form2::kStartFactor);
         QCOMPARE(form().Text1->text(), shownBefore);
         QCOMPARE(form().HScroll1->value(), 4);
         QCOMPARE(changes.count(), 0);
@@ -519,7 +520,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         // What the window paints, not only what it keeps.
         const QImage painted = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const Pixels circle = circlePixels(canvas(), 0.51);
+        const Pixels circle = circlePixels(canvas(), windows::Form2::kStartFactor);
         QCOMPARE(countColour(painted, circle, kCircleColour), static_cast<int>(circle.size()));
         // The offscreen platform leaves no window active after the hiding; the user would click.
         QWidget other;

@@ -2,6 +2,7 @@
 // value read, and the text written for a value.
 
 #include "engine/numbers.h"
+#include "windows/form2.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -198,7 +199,8 @@ void NumbersTest::textOfAValue_data() {
     QTest::newRow("it: no group separator") << "it_IT" << 146367.359375 << "146367,359375";
     QTest::newRow("it: sum with binary noise") << "it_IT" << 0.1 + 0.2 << "0,3";
     QTest::newRow("it: fifteen digits") << "it_IT" << 1.0 / 3.0 << "0,333333333333333";
-    QTest::newRow("it: scroll factor 0.69") << "it_IT" << 9 * 0.02 + 0.51 << "0,69";
+    QTest::newRow("it: scroll factor 0.69")
+        << "it_IT" << 9 * windows::Form2::kFactorStep + windows::Form2::kStartFactor << "0,69";
     QTest::newRow("it: large") << "it_IT" << 1e20 << "1E+20";
     QTest::newRow("it: small") << "it_IT" << 1e-5 << "1E-05";
     QTest::newRow("it: minus zero") << "it_IT" << -0.0 << "0";

@@ -7,6 +7,7 @@
 //     windows::Form3& entry = test::openEntry(flow, test::factorAt(3));
 
 #include "app/flow.h"
+#include "windows/form2.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
 
@@ -23,7 +24,7 @@ struct Segments {
 // The factor the calibration window sets with its bar at the position, worked out as the window
 // works it out: the step times the position, then the start added, in double.
 inline double factorAt(int position) {
-    return position * 0.02 + 0.51;
+    return position * windows::Form2::kFactorStep + windows::Form2::kStartFactor;
 }
 
 // The factor the windows are opened at unless a test needs another: one the bar gives once moved,

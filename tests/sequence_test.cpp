@@ -88,7 +88,7 @@ private slots:
             windows::Form2* const form2 = &flow.form2();
             QTRY_COMPARE(QApplication::activeWindow(), form2);
             QVERIFY(form2->isMaximized());
-            QCOMPARE(flow.values().Incr, 0.51);
+            QCOMPARE(flow.values().Incr, windows::Form2::kStartFactor);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,51"));
             QCOMPARE(QApplication::focusWidget(), form2->HScroll1);
 
@@ -134,13 +134,13 @@ private slots:
             QTest::mouseClick(form1.Command1, Qt::LeftButton);
             QCOMPARE(&flow.form2(), form2);
             QTRY_COMPARE(QApplication::activeWindow(), form2);
-            QCOMPARE(flow.values().Incr, 0.51);
+            QCOMPARE(flow.values().Incr, windows::Form2::kStartFactor);
             QCOMPARE(form2->Text1->text(), QStringLiteral("0,51"));
             QCOMPARE(form2->HScroll1->value(), 3); // the bar keeps its place
 
             // The next arrival on Form4 uses 0.51, whatever the bar shows.
             bringToFront(*form3);
-            QCOMPARE(flow.values().Incr, 0.51);
+            QCOMPARE(flow.values().Incr, windows::Form2::kStartFactor);
             QTest::mouseClick(form3->Command2, Qt::LeftButton);
             QTRY_COMPARE(QApplication::activeWindow(), form4);
             COMPARE_FLOAT_EXACT(form4->canvas().scaleHeight(), kPlotHeightAt051);

@@ -55,13 +55,13 @@ Form2::Form2(Navigation& navigation, SharedValues& values)
 
 void Form2::Form_Activate() {
     m.P1 = curves::kP1;
-    values_.Incr = 0.51;
+    values_.Incr = kStartFactor;
     Text1->setText(engine::Str(values_.Incr));
     COORDINATE();
 }
 
 void Form2::HScroll1_Change() {
-    const double factor = HScroll1->value() * 0.02 + 0.51;
+    const double factor = HScroll1->value() * kFactorStep + kStartFactor;
     // Moving to a smaller factor wipes the earlier figures; a larger one draws over them.
     if (values_.Incr > factor) {
         canvas().clear();
@@ -72,7 +72,7 @@ void Form2::HScroll1_Change() {
 }
 
 void Form2::Command1_Click() {
-    if (values_.Incr > 0.53) {
+    if (values_.Incr > kFactorBound) {
         navigation_.showForm3();
     } else {
         engine::MsgBox(QStringLiteral("Impostare la risoluzione SCHERMO"));

@@ -20,6 +20,12 @@ class Form2 : public engine::Form {
     Q_OBJECT
 
 public:
+    // The factor at each activation and at the bar's left end, its change for each position of
+    // the bar, and the factor it must be more than for "OK - continua" to go on.
+    static constexpr double kStartFactor = 0.51;
+    static constexpr double kFactorStep = 0.02;
+    static constexpr double kFactorBound = 0.53;
+
     Form2(Navigation& navigation, SharedValues& values);
 
     engine::Label* Label1;
