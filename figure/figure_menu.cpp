@@ -105,18 +105,17 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
     : QObject(&window), window_(window), canvas_(canvas), menu_(std::make_unique<QMenu>()),
       folder_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) {
     menu_->setAccessibleName(QStringLiteral("Figura"));
-    const auto entry = [this](const QString& text, const QKeySequence& keys,
+    const auto entry = [this](const QString& text, QKeySequence::StandardKey keys,
                               void (FigureMenu::*work)()) {
         QAction* action = addEntry(text, keys);
         connect(action, &QAction::triggered, this, work);
         return action;
     };
-    save_ = entry(QStringLiteral("Salva figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                  &FigureMenu::saveFigure);
-    copy_ = entry(QStringLiteral("Copia figura"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                  &FigureMenu::copyFigure);
-    print_ = entry(QStringLiteral("Stampa figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                   &FigureMenu::printFigure);
+    save_ =
+        entry(QStringLiteral("Salva figura\u2026"), QKeySequence::Save, &FigureMenu::saveFigure);
+    copy_ = entry(QStringLiteral("Copia figura"), QKeySequence::Copy, &FigureMenu::copyFigure);
+    print_ =
+        entry(QStringLiteral("Stampa figura\u2026"), QKeySequence::Print, &FigureMenu::printFigure);
     window_.installEventFilter(this);
     // Shift+F10 reaches the window as a key when the focused control does not take it.
     for (QWidget* child : window_.findChildren<QWidget*>()) {
@@ -127,8 +126,16 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
 FigureMenu::~FigureMenu() = default;
 
 QAction* FigureMenu::addEntry(const QString& text, const QKeySequence& keys) {
+    return addEntry(text, QList<QKeySequence>{keys});
+}
+
+QAction* FigureMenu::addEntry(const QString& text, QKeySequence::StandardKey keys) {
+    return addEntry(text, QKeySequence::keyBindings(keys));
+}
+
+QAction* FigureMenu::addEntry(const QString& text, const QList<QKeySequence>& keys) {
     auto* action = new QAction(text, &window_);
-    action->setShortcut(keys);
+    action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setShortcutVisibleInContextMenu(true);
     action->setToolTip(QString(text).remove(QChar(0x2026)));

@@ -2,13 +2,14 @@
 
 #include "figure/export.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 class QAction;
-class QKeySequence;
 class QMenu;
 class QWidget;
 
@@ -40,8 +41,10 @@ public:
     ~FigureMenu() override;
 
     // Adds an entry to the menu and its keys to the window, active wherever the focus is in the
-    // window; the caption without its ellipsis is the tool tip a screen reader reads out.
+    // window; the caption without its ellipsis is the tool tip a screen reader reads out. A
+    // standard key brings every binding the platform has for it.
     QAction* addEntry(const QString& text, const QKeySequence& keys);
+    QAction* addEntry(const QString& text, QKeySequence::StandardKey keys);
 
     QAction* saveAction() const { return save_; }
     QAction* copyAction() const { return copy_; }
@@ -63,6 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys);
     void popup(const QPoint& globalPosition);
 
     QWidget& window_;
