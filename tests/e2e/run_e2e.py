@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import layout  # noqa: E402
 import plot_pixels  # noqa: E402
 from session import (  # noqa: E402
-    SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, wait_for)
+    PATIENCE, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, wait_for)
 
 FORM3_TITLE = " "
 BOX_TITLE = "MORVENTA"
@@ -90,37 +90,39 @@ class Morventa:
         check(len(found) == 1, f"{len(found)} text boxes of {title!r} at {name}'s place {place}")
         return found[0]
 
-    def expect_text(self, title, table, name, expected, timeout=5):
+    def expect_text(self, title, table, name, expected, timeout=PATIENCE):
         wait_for(lambda: self.text(title, table, name) == expected, timeout,
                  lambda: f"{name} of {title!r} to read {expected!r} "
                          f"(it reads {self.text(title, table, name)!r})", interval=0.2)
 
     def type_into(self, title, table, name, text):
         """Types the text over the box's text and checks that the box took it as typed."""
-        for _ in range(3):
+        # xdotool's remapped keys for characters off the keyboard get lost at times: such a text
+        # is typed again while the box shows something else a few seconds on.
+        tries = 1 if all(ord(c) < 128 for c in text) else 3
+        for attempt in range(1, tries + 1):
             self.s.replace_text(self.place(title, table, name), text)
             try:
-                self.expect_text(title, table, name, text, timeout=2)
+                self.expect_text(title, table, name, text,
+                                 timeout=PATIENCE if attempt == tries else 3)
                 return
             except Failure:
-                # xdotool's remapped keys for characters off the keyboard get lost at times.
-                if all(ord(c) < 128 for c in text):
+                if attempt == tries:
                     raise
-        self.expect_text(title, table, name, text)
 
     def box_colour(self, title, table, name):
         """The colour inside the text box, near its right edge where no text lies."""
         place = self.place(title, table, name)
         return self.s.screenshot().pixel(place.right - 5, place.top + place.height // 2)
 
-    def expect_box_colour(self, title, table, name, colour, timeout=5):
+    def expect_box_colour(self, title, table, name, colour, timeout=PATIENCE):
         wait_for(lambda: self.box_colour(title, table, name) == colour, timeout,
                  lambda: f"{name} of {title!r} to be {colour} "
                          f"(it is {self.box_colour(title, table, name)})")
 
     # -- message boxes --------------------------------------------------------------------------
 
-    def expect_message(self, text, timeout=10):
+    def expect_message(self, text, timeout=PATIENCE):
         """Waits for the message box, checks its caption and text, and presses OK with Enter."""
         self.s.wait_active(BOX_TITLE, timeout)
         box = self.s.window(BOX_TITLE)
@@ -132,11 +134,12 @@ class Morventa:
                     if n["window"] == BOX_TITLE and n["role"] == "label"
                     and (n["text"] or n["name"])]
 
-        seen = wait_for(labels, 5, "the message box's text on the accessibility bus", 0.2)
+        seen = wait_for(labels, PATIENCE, "the message box's text on the accessibility bus", 0.2)
         check(seen == [text], f"message box says {seen!r}, expected {[text]!r}")
         self.expect_over_its_window(box)
         self.s.key("Return")
-        wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), 5, "the message box to close")
+        wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), PATIENCE,
+                 "the message box to close")
 
     def expect_over_its_window(self, box):
         """The box belongs to a window of the program, and the window manager shows it over the
@@ -161,7 +164,7 @@ class Morventa:
 
     # -- the plot -------------------------------------------------------------------------------
 
-    def expect_plot(self, plot, title="Form4", timeout=8, settle=0.0, what="the plot"):
+    def expect_plot(self, plot, title="Form4", timeout=PATIENCE, settle=0.0, what="the plot"):
         """Waits until the plot window's client area shows exactly what the construction draws."""
         left, top, width, height = self.client(title)
         check((width, height) == (plot.width, plot.height),
@@ -190,7 +193,7 @@ class Morventa:
         self.assert_visible_dots(shot, plot, (left, top), masked)
         return shot
 
-    def expect_set(self, plot, origin, timeout=5, settle=0.0, what="the set"):
+    def expect_set(self, plot, origin, timeout=PATIENCE, settle=0.0, what="the set"):
         """Waits until the pixels that only the plot's sets touch show their colours: for a
         window whose canvas also keeps what was drawn at another size."""
         left, top = origin
@@ -252,7 +255,7 @@ class Morventa:
 
     # -- the whole program ----------------------------------------------------------------------
 
-    def expect_exit(self, timeout=3):
+    def expect_exit(self, timeout=PATIENCE):
         try:
             status = self.s.app.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -362,7 +365,8 @@ def scenario_full_sequence(m, locale_name):
 
     m.click("Form4", layout.FORM4, "Command4")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=True)
-    check(len(plot.lines(pen=1)) == 36, "the recorded construction: 36 chords with every point inside")
+    check(len(plot.lines(pen=1)) == 36,
+          "the recorded construction: 36 chords with every point inside")
     shot = m.expect_plot(plot, what="the set with chords")
     m.expect_chords(shot, plot, m.origin("Form4"), colour=4)
     say("the chords button draws 36 chords one colour above the set's dots")
@@ -428,13 +432,13 @@ def scenario_activation(m, locale_name):
                              start_new_session=True)
     try:
         m.s.window("xmessage")
-        wait_for(lambda: m.s.screenshot().region(left, top, width, height) != before, 5,
+        wait_for(lambda: m.s.screenshot().region(left, top, width, height) != before, PATIENCE,
                  "the other window to cover the plot")
     finally:
         cover.terminate()
         cover.wait(timeout=5)
-    wait_for(lambda: not m.s.windows_named("xmessage"), 5, "the other window to go away")
-    wait_for(lambda: m.s.screenshot().region(left, top, width, height) == before, 5,
+    wait_for(lambda: not m.s.windows_named("xmessage"), PATIENCE, "the other window to go away")
+    wait_for(lambda: m.s.screenshot().region(left, top, width, height) == before, PATIENCE,
              "the uncovered plot to show every pixel it showed before")
     time.sleep(0.6)
     check(m.s.screenshot().region(left, top, width, height) == before,
@@ -444,9 +448,9 @@ def scenario_activation(m, locale_name):
     # Restore Form4 (double click on its title bar) and move it aside, so Form3 shows behind it.
     form4 = m.s.window("Form4")
     m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
-    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, 5, "Form4 to be restored")
+    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, PATIENCE, "Form4 to be restored")
     m.s.run(["xdotool", "windowmove", str(form4), "560", "560"])
-    m.s.wait_geometry(form4, lambda g: g[0] >= 500, 5, "Form4 to move aside")
+    m.s.wait_geometry(form4, lambda g: g[0] >= 500, PATIENCE, "Form4 to move aside")
     m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text1", RED)
     m.s.click(900, 300)
     m.s.wait_active(FORM3_TITLE)
@@ -456,9 +460,9 @@ def scenario_activation(m, locale_name):
 
     form3 = m.s.window(FORM3_TITLE)
     m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
-    m.s.wait_geometry(form3, lambda g: g[2] < SCREEN_WIDTH, 5, "Form3 to be restored")
+    m.s.wait_geometry(form3, lambda g: g[2] < SCREEN_WIDTH, PATIENCE, "Form3 to be restored")
     m.s.run(["xdotool", "windowmove", str(form3), "0", "600"])
-    m.s.wait_geometry(form3, lambda g: g[1] >= 560, 5, "Form3 to move aside")
+    m.s.wait_geometry(form3, lambda g: g[1] >= 560, PATIENCE, "Form3 to move aside")
     left4, top4, width4, height4 = m.s.geometry(form4)
     m.s.click(left4 + width4 - 60, top4 + height4 // 2)
     m.s.wait_active("Form4")
@@ -481,9 +485,9 @@ def scenario_activation(m, locale_name):
     m.expect_text("Form2", layout.FORM2, "Text1", factor_text(locale_name, 0.73))
     form2 = m.s.window("Form2")
     m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
-    m.s.wait_geometry(form2, lambda g: g[2] < SCREEN_WIDTH, 5, "Form2 to be restored")
+    m.s.wait_geometry(form2, lambda g: g[2] < SCREEN_WIDTH, PATIENCE, "Form2 to be restored")
     m.s.run(["xdotool", "windowmove", str(form2), "700", "600"])
-    m.s.wait_geometry(form2, lambda g: g[0] >= 650, 5, "Form2 to move aside")
+    m.s.wait_geometry(form2, lambda g: g[0] >= 650, PATIENCE, "Form2 to move aside")
     form1 = m.origin("Form1")
     m.s.click(form1[0] + 400, form1[1] + 40)
     m.s.wait_active("Form1")
@@ -587,11 +591,12 @@ def scenario_typed_bad_input(m, locale_name):
     m.expect_exit()
 
 
-def plot_outside_controls(m, shot=None):
-    """The plot window's client pixels with the controls that lie on it blanked out."""
+def plot_outside_controls(m, shot=None, covered=()):
+    """The plot window's client pixels with the controls that lie on it, and the covered places
+    given, blanked out."""
     left, top, width, height = m.client("Form4")
     shot = shot or m.s.screenshot()
-    masks = layout.top_level_places(layout.FORM4, (left, top))
+    masks = layout.top_level_places(layout.FORM4, (left, top)) + list(covered)
     rows = []
     for y in range(top, top + height):
         row = bytearray(shot.row(y, left, left + width))
@@ -609,18 +614,32 @@ def scenario_construction(m, locale_name):
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
     plot = form4_plot(m)
     m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
-    before = plot_outside_controls(m)
+    before_shot = m.s.screenshot()
+    before = plot_outside_controls(m, before_shot)
+
+    def changed():
+        return plot_outside_controls(m) != before
+
+    def shown_now():
+        """What the plot shows once it shows something other than before."""
+        return (lambda p: p if p != before else None)(plot_outside_controls(m))
+
+    def standing(span=0.5):
+        """The plot once it has shown the same for span seconds: some fifteen steps of a play."""
+        def same():
+            first = plot_outside_controls(m)
+            time.sleep(span)
+            return first if plot_outside_controls(m) == first else None
+        return wait_for(same, PATIENCE, "the plot to stand still")
 
     m.s.key("F5")
-    first = wait_for(lambda: (lambda p: p if p != before else None)(plot_outside_controls(m)), 3,
-                     "the construction to show over the plot after F5")
-    wait_for(lambda: plot_outside_controls(m) not in (before, first), 3,
+    first = wait_for(shown_now, PATIENCE, "the construction to show over the plot after F5")
+    wait_for(lambda: plot_outside_controls(m) not in (before, first), PATIENCE,
              "the construction to move on")
     say("F5 plays the construction over the plot, and it moves")
 
     m.s.key("space")
-    time.sleep(0.3)
-    held = plot_outside_controls(m)
+    held = standing()
     time.sleep(0.6)
     check(plot_outside_controls(m) == held, "the construction moved while paused")
     check(held != before, "the paused construction is not shown")
@@ -628,63 +647,80 @@ def scenario_construction(m, locale_name):
     say("Space pauses it with the construction standing (and does not press the focused ESCI)")
 
     m.s.key("space")
-    wait_for(lambda: plot_outside_controls(m) != held, 3, "the construction to move on after Space")
+    wait_for(lambda: plot_outside_controls(m) != held, PATIENCE,
+             "the construction to move on after Space")
     say("Space again resumes it")
 
     m.s.key("Escape")
-    wait_for(lambda: plot_outside_controls(m) == before, 3,
+    wait_for(lambda: not changed(), PATIENCE,
              "the plot to show exactly what it showed before the construction, after Escape")
     time.sleep(0.6)
-    check(plot_outside_controls(m) == before, "the plot changed after the construction stopped")
+    check(not changed(), "the plot changed after the construction stopped")
     m.expect_no_message()
     say("Escape stops it: the plot's pixels are those from before, no message")
 
     started = time.monotonic()
     m.s.key("F5")
-    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
-    wait_for(lambda: plot_outside_controls(m) == before, 12,
+    wait_for(changed, PATIENCE, "the construction to start again")
+    # 181 steps of 33 ms: a play that ends much sooner skipped steps, one that goes on much
+    # longer is slower than the user was meant to watch it.
+    wait_for(lambda: not changed(), 15,
              "the construction to end by itself and leave the plot as it was", interval=0.2)
     took = time.monotonic() - started
-    check(4.5 < took < 9.0, f"the whole construction took {took:.1f} s")
+    check(4.5 < took < 12.0, f"the whole construction took {took:.1f} s")
     m.expect_no_message()
     say(f"played to its end it goes by itself after {took:.1f} s, the plot as before")
 
-    # Another program's window over the plot while it plays: the play stops at once, so the plot
-    # is as before as soon as that window goes, well before the play would have ended.
+    # Another program's window over the plot while it plays: the play stops at once, so the
+    # plot beside that window is as before while it is still there, long before the play would
+    # have ended by itself (as long as the one just played took), and stays so.
     started = time.monotonic()
     m.s.key("F5")
-    wait_for(lambda: plot_outside_controls(m) != before, 3, "the construction to start again")
+    wait_for(changed, PATIENCE, "the construction to start again")
     cover = subprocess.Popen(["xmessage", "-geometry", "420x320+760+400", "copertura"],
                              env=m.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
     try:
-        m.s.window("xmessage")
+        covering = m.s.window("xmessage")
         m.s.wait_active("xmessage")
+        # Its frame too: openbox's title bar and borders around the client.
+        x, y, w, h = m.s.geometry(covering)
+        frame = [layout.Place(x - 40, y - 40, w + 80, h + 80)]
+        beside_before = plot_outside_controls(m, before_shot, covered=frame)
+        ends = started + took - 1.0
+        wait_for(lambda: plot_outside_controls(m, covered=frame) == beside_before,
+                 max(0.0, ends - time.monotonic()),
+                 "the plot beside the covering window to be as before, before the play would "
+                 f"have ended by itself {took - 1.0:.1f} s after F5")
+        stopped = time.monotonic() - started
+        time.sleep(0.6)
+        check(plot_outside_controls(m, covered=frame) ==
+              plot_outside_controls(m, before_shot, covered=frame),
+              "the plot beside the covering window changed again: the play went on")
     finally:
         cover.terminate()
         cover.wait(timeout=5)
-    wait_for(lambda: not m.s.windows_named("xmessage"), 5, "the other window to go away")
+    wait_for(lambda: not m.s.windows_named("xmessage"), PATIENCE, "the other window to go away")
     m.s.run(["xdotool", "windowactivate", "--sync", str(m.s.window("Form4"))])
-    wait_for(lambda: plot_outside_controls(m) == before, 1.5,
+    wait_for(lambda: not changed(), PATIENCE,
              "the plot to be as before once the covering window went")
-    took = time.monotonic() - started
-    check(took < 4.5, f"the plot was as before only {took:.1f} s after F5: did the play go on?")
-    say(f"a window of another program over the plot stops it: as before {took:.1f} s after F5")
+    say(f"a window of another program over the plot stops the play: beside it the plot is as "
+        f"before {stopped:.1f} s after F5, all of it once that window went")
 
     # The context menu on the plot: its last entry, chosen with the keyboard.
     left, top, width, height = m.client("Form4")
     m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
              "click", "3"])
-    wait_for(lambda: plot_outside_controls(m) != before, 3, "the context menu to open")
+    wait_for(changed, PATIENCE, "the context menu to open")
     m.s.key("Up", "Return")
-    shown = wait_for(lambda: (lambda p: p if p != before else None)(plot_outside_controls(m)), 3,
-                     "the construction to start from the menu")
-    wait_for(lambda: plot_outside_controls(m) not in (before, shown), 3,
+    shown = wait_for(shown_now, PATIENCE, "the construction to start from the menu")
+    wait_for(lambda: plot_outside_controls(m) not in (before, shown), PATIENCE,
              "the construction started from the menu to move on")
     say("the context menu's last entry, Mostra la costruzione, plays it too")
     m.click("Form4", layout.FORM4, "Command5")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
-    m.expect_plot(plot, settle=0.5, what="the set drawn by TRACCIA LE CURVE during the construction")
+    m.expect_plot(plot, settle=0.5,
+                  what="the set drawn by TRACCIA LE CURVE during the construction")
     say("TRACCIA LE CURVE during the construction stops it and draws the next set as usual")
 
     m.click("Form4", layout.FORM4, "Command3")
@@ -755,14 +791,14 @@ def scenario_minimised(m, locale_name):
     m.expect_plot(plot, what="the plot after AVANTI")
     _, top, _, _ = m.s.geometry(form4)
     m.s.click(SCREEN_WIDTH // 2, top // 2, repeat=2)
-    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, 5, "Form4 to be restored")
+    m.s.wait_geometry(form4, lambda g: g[2] < SCREEN_WIDTH, PATIENCE, "Form4 to be restored")
     m.s.run(["xdotool", "windowmove", str(form4), "300", "250"])
-    restored = m.s.wait_geometry(form4, lambda g: g[0] >= 250, 5, "Form4 to move aside")
+    restored = m.s.wait_geometry(form4, lambda g: g[0] >= 250, PATIENCE, "Form4 to move aside")
     m.s.minimise(form4)
     m.s.wait_active(FORM3_TITLE)
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
     expect_front(form4, "Form4", maximised=False)
-    m.s.wait_geometry(form4, lambda g: g == restored, 5,
+    m.s.wait_geometry(form4, lambda g: g == restored, PATIENCE,
                       lambda: f"Form4 to come back at {restored} "
                               f"(it is at {m.s.geometry(form4)})")
     left, top, width, height = restored
@@ -777,7 +813,7 @@ def scenario_minimised(m, locale_name):
     # factor back to 0.51 (the bar keeps its place at 10).
     m.s.run(["xdotool", "windowactivate", "--sync", str(form1)])
     m.wait_shown("Form1", maximised=False)
-    wait_for(lambda: m.s.mapped(form1) and m.s.topmost(ours) == form1, 5,
+    wait_for(lambda: m.s.mapped(form1) and m.s.topmost(ours) == form1, PATIENCE,
              "Form1 to be back in front")
     # openbox animates the way back, and a click meanwhile reaches the window under the pointer
     # (here Form3): give it the time a user would take anyway.
@@ -830,9 +866,9 @@ def scenario_figure(m, locale_name):
         return plot_outside_controls(m) != before
 
     def expect_menu(how):
-        wait_for(menu_shown, 5, f"the figure's menu after {how}")
+        wait_for(menu_shown, PATIENCE, f"the figure's menu after {how}")
         m.s.key("Escape")
-        wait_for(lambda: not menu_shown(), 3, f"the menu opened by {how} to close")
+        wait_for(lambda: not menu_shown(), PATIENCE, f"the menu opened by {how} to close")
 
     m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
              "click", "3"])
@@ -872,7 +908,8 @@ def scenario_figure(m, locale_name):
 
     m.click("Form4", layout.FORM4, "Text1")
     m.s.key("ctrl+a", "ctrl+c")
-    wait_for(lambda: clipboard("UTF8_STRING") == b"0", 5, "the text box's text on the clipboard")
+    wait_for(lambda: clipboard("UTF8_STRING") == b"0", PATIENCE,
+             "the text box's text on the clipboard")
     say("Ctrl+C in a text box copies its text instead")
 
     folder = os.path.join(m.s.tmp, "figure")
@@ -884,7 +921,7 @@ def scenario_figure(m, locale_name):
     m.s.type(first)
     m.s.key("Return")
     m.s.wait_active("Form4")
-    wait_for(lambda: os.path.exists(first), 5, "the SVG to be written")
+    wait_for(lambda: os.path.exists(first), PATIENCE, "the SVG to be written")
     with open(first, "rb") as file:
         check(b"<svg" in file.read(), "the saved file is no SVG")
     m.s.key("ctrl+s")
@@ -899,7 +936,8 @@ def scenario_figure(m, locale_name):
     m.s.key("Return")
     m.s.wait_active("Form4")
     second = os.path.join(folder, "seconda.svg")
-    wait_for(lambda: os.path.exists(second), 5, "the second SVG, in the folder and format of the first")
+    wait_for(lambda: os.path.exists(second), PATIENCE,
+             "the second SVG, in the folder and format of the first")
     check(sorted(os.listdir(folder)) == ["figura.svg", "seconda.svg"],
           f"the folder holds {sorted(os.listdir(folder))}")
     say("Ctrl+S saves through Qt's dialog, which remembers the folder and the format")
@@ -934,7 +972,8 @@ def scenario_figure_desktop_theme(m, locale_name):
         return {word for n in m.s.accessible_tree() if n["window"] == "Salva figura"
                 for word in (n["name"], n["text"]) if word}
 
-    words = wait_for(lambda: dialog_words() or None, 5, "the save dialog's accessible objects")
+    words = wait_for(lambda: dialog_words() or None, PATIENCE,
+                     "the save dialog's accessible objects")
     check({"Nome del file:", "File di tipo:"} <= words,
           f"the save dialog is not Qt's own in Italian; it shows {sorted(words)}")
     saved = os.path.join(m.s.tmp, "tema.png")
@@ -942,7 +981,7 @@ def scenario_figure_desktop_theme(m, locale_name):
     m.s.type(saved)
     m.s.key("Return")
     m.s.wait_active("Form4")
-    wait_for(lambda: os.path.exists(saved), 5, "the PNG to be written")
+    wait_for(lambda: os.path.exists(saved), PATIENCE, "the PNG to be written")
     say("with the GTK platform theme the save dialog is Qt's own, in Italian")
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()

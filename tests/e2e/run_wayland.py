@@ -28,7 +28,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import layout  # noqa: E402
-from session import Failure, Session, check, wait_for  # noqa: E402
+from session import PATIENCE, Failure, Session, check, wait_for  # noqa: E402
 
 FORM3_TITLE = " "
 BOX_TITLE = "MORVENTA"
@@ -328,7 +328,7 @@ class Program:
         names = [node["name"] for node in self.frames() if node["active"]]
         return names[0] if len(names) == 1 else None
 
-    def wait_active(self, title, timeout=10):
+    def wait_active(self, title, timeout=PATIENCE):
         wait_for(lambda: self.active() == title, timeout,
                  lambda: f"{title!r} to be the active window (it is {self.active()!r})",
                  interval=0.2)
@@ -343,13 +343,13 @@ class Program:
     def origin(self, title):
         """The screen position of the client area of the window in front, named title."""
         if self.s.platform == "xcb" and self.s.compositor in ("kwin", "mutter"):
-            return wait_for(lambda: self.s.x_client_area(title), 5,
+            return wait_for(lambda: self.s.x_client_area(title), PATIENCE,
                             f"one X window titled {title!r}", interval=0.2)
         if self.s.compositor == "kwin":
-            return wait_for(lambda: self.s.kwin_client_area(title), 5,
+            return wait_for(lambda: self.s.kwin_client_area(title), PATIENCE,
                             f"kwin to show {title!r}", interval=0.2)
         if self.s.compositor == "sway":
-            return wait_for(lambda: self.s.sway_client_area(title), 5,
+            return wait_for(lambda: self.s.sway_client_area(title), PATIENCE,
                             f"sway to show {title!r}", interval=0.2)
         # Under Wayland the program does not know where its windows are, mutter tells no
         # client, and weston does not tell X clients where it shows them: find the window on
@@ -370,7 +370,7 @@ class Program:
                     return left + margin_left, y + margin_top
             return None
 
-        return wait_for(find, 5, f"{title!r} ({width} pixels wide) to show on the screen",
+        return wait_for(find, PATIENCE, f"{title!r} ({width} pixels wide) to show on the screen",
                         interval=0.2)
 
     def click(self, title, table, name):
@@ -393,7 +393,7 @@ class Program:
         """How many pixels of each palette colour the plot window in front shows."""
         if self.s.compositor == "sway":
             # Whichever window is in front: each fills the same place.
-            left, top = wait_for(self.s.sway_client_area, 5, "sway to show a window")
+            left, top = wait_for(self.s.sway_client_area, PATIENCE, "sway to show a window")
         else:
             left, top = self.origin("Form4")
         width, height = 1280 - left, 1024 - top
@@ -416,7 +416,7 @@ class Program:
             others = {i: n for i, n in enumerate(counts) if n and i != sets}
             return counts[sets] > 30 and not others, counts
 
-        wait_for(lambda: seen()[0], 8, lambda: f"{what}: {sets} sets (colours seen: "
+        wait_for(lambda: seen()[0], PATIENCE, lambda: f"{what}: {sets} sets (colours seen: "
                  f"{ {i: n for i, n in enumerate(seen()[1]) if n} })", interval=0.3)
         time.sleep(settle)
         ok, counts = seen()
@@ -434,9 +434,9 @@ class Program:
         check(frame["extents"][2] >= 1260,
               f"{title!r} is not maximised: its client area is {frame['extents']}")
         if title == "Form4":
-            wait_for(self.plot_in_front, 5, "the plot to be in front")
+            wait_for(self.plot_in_front, PATIENCE, "the plot to be in front")
         else:
-            wait_for(lambda: not self.plot_in_front(), 5,
+            wait_for(lambda: not self.plot_in_front(), PATIENCE,
                      f"{title!r} to be in front of the plot (the plot still shows)")
 
     def expect_over(self, owner):
@@ -450,8 +450,8 @@ class Program:
             find = self.s.kwin_window
         else:
             return
-        box = wait_for(lambda: find(BOX_TITLE), 5, "the message box's window", interval=0.2)
-        window = wait_for(lambda: find(owner), 5, f"{owner!r}'s window", interval=0.2)
+        box = wait_for(lambda: find(BOX_TITLE), PATIENCE, "the message box's window", interval=0.2)
+        window = wait_for(lambda: find(owner), PATIENCE, f"{owner!r}'s window", interval=0.2)
         check(" ".join((box["owner"] or "").split()) == " ".join(owner.split()),
               f"the message box is transient for {box['owner']!r}, not for {owner!r}")
         left, top, width, height = window["area"]
@@ -477,7 +477,7 @@ class Program:
                   if n["window"] == BOX_TITLE and n["role"] == "label" and (n["text"] or n["name"])]
         check(labels == [text], f"message box says {labels!r}, expected {[text]!r}")
         self.s.key("Return")
-        wait_for(lambda: not any(n["name"] == BOX_TITLE for n in self.frames()), 5,
+        wait_for(lambda: not any(n["name"] == BOX_TITLE for n in self.frames()), PATIENCE,
                  "the message box to close", interval=0.2)
 
 

@@ -20,6 +20,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
 
+# How long a wait for what a user would see at once may take before it counts as not coming:
+# on a loaded machine (the suite runs its scenarios side by side) a window or a repaint can take
+# seconds. A wait ends as soon as its state shows, so passing runs take no longer for it.
+PATIENCE = 10
+
 NEEDED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon")
 
 
@@ -270,7 +275,7 @@ class Session:
                        check_status=False)
         return [int(line) for line in out.split()]
 
-    def window(self, title, timeout=10):
+    def window(self, title, timeout=PATIENCE):
         found = wait_for(lambda: self.windows_named(title), timeout, f"a window titled {title!r}")
         check(len(found) == 1, f"{len(found)} windows titled {title!r}")
         return found[0]
@@ -279,7 +284,7 @@ class Session:
         out = self.run(["xdotool", "getactivewindow", "getwindowname"], check_status=False)
         return out[:-1] if out.endswith("\n") else out
 
-    def wait_active(self, title, timeout=10):
+    def wait_active(self, title, timeout=PATIENCE):
         wait_for(lambda: self.active_window_title() == title, timeout,
                  lambda: f"the active window to be {title!r} "
                          f"(it is {self.active_window_title()!r})")
@@ -310,8 +315,8 @@ class Session:
     def minimise(self, window):
         self.run(["xdotool", "windowminimize", str(window)])
         # openbox animates the frame down first and unmaps the window at the end.
-        wait_for(lambda: "Iconic" in self.window_state(window) and not self.mapped(window), 5,
-                 lambda: f"window {window} to be minimised "
+        wait_for(lambda: "Iconic" in self.window_state(window) and not self.mapped(window),
+                 PATIENCE, lambda: f"window {window} to be minimised "
                          f"(its state is {sorted(self.window_state(window))})")
         # For a moment after that openbox passes no click on to the windows below (seen in
         # about one try in three): give it the time a user would take anyway.
