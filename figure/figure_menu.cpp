@@ -161,8 +161,10 @@ bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // A text box that ignores the key passes it up to its frame, so the one that keeps it
+        // is the focused control, not the one the key reached.
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
-            qobject_cast<QLineEdit*>(watched) == nullptr) {
+            qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr) {
             popup(window_.mapToGlobal(window_.rect().center()));
             return true;
         }

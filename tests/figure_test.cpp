@@ -48,6 +48,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -801,6 +802,58 @@ private slots:
         QTest::keyClick(form4().Command3, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menu.menu()->isVisible());
         menu.menu()->hide();
+    }
+
+    // Shift+F10 and the Menu key open the figure's menu with the focus on a button, and leave
+    // it closed with the focus in a text box, which keeps them: the Menu key gives the box its
+    // own menu, and Shift+F10 goes up from the box to its frame.
+    void keyboardMenuWhereTheFocusIs_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("menuKey");
+        QTest::addColumn<bool>("opens");
+        for (const char* control : {"Text1", "Text2", "Text3", "Text4", "Command3"}) {
+            const bool opens = QByteArray(control).startsWith("Command");
+            QTest::newRow(QByteArray(control).append(": Shift+F10").constData())
+                << QString::fromLatin1(control) << false << opens;
+            QTest::newRow(QByteArray(control).append(": Menu key").constData())
+                << QString::fromLatin1(control) << true << opens;
+        }
+    }
+    void keyboardMenuWhereTheFocusIs() {
+        QFETCH(QString, control);
+        QFETCH(bool, menuKey);
+        QFETCH(bool, opens);
+        const std::map<QString, QWidget*> controls = {
+            {QStringLiteral("Text1"), form4().Text1},
+            {QStringLiteral("Text2"), form4().Text2},
+            {QStringLiteral("Text3"), form4().Text3},
+            {QStringLiteral("Text4"), form4().Text4},
+            {QStringLiteral("Command3"), form4().Command3}};
+        QWidget* focused = controls.at(control);
+        form4().activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &form4());
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QMenu* figureMenu = form4().figureMenu().menu();
+        // A text box's own menu runs its own event loop: noted and closed from there.
+        QWidget* popup = nullptr;
+        QTimer::singleShot(0, [&popup] {
+            popup = QApplication::activePopupWidget();
+            if (popup != nullptr) {
+                popup->close();
+            }
+        });
+        if (menuKey) {
+            // As the platform delivers the key: a context menu event to the focused control.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                    focused->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(focused, &event);
+        } else {
+            QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTest::qWait(20);
+        QCOMPARE(popup == figureMenu, opens);
+        figureMenu->hide();
     }
 
     // Ctrl+C copies the figure, or a focused text box's text.
