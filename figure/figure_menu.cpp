@@ -2,18 +2,18 @@
 
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
+#include "engine/palette.h"
 #include "figure/figure.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -23,28 +23,6 @@
 namespace figure {
 
 namespace {
-
-struct FormatName {
-    FigureFormat format;
-    const char* extension;
-    const char* filter;
-};
-
-constexpr std::array<FormatName, 4> kFormats = {{
-    {FigureFormat::Png, "png", "Immagine PNG (*.png)"},
-    {FigureFormat::Svg, "svg", "Disegno vettoriale SVG (*.svg)"},
-    {FigureFormat::Pdf, "pdf", "Documento PDF (*.pdf)"},
-    {FigureFormat::Tikz, "tex", "Figura TikZ per LaTeX (*.tex)"},
-}};
-
-const FormatName& named(FigureFormat format) {
-    for (const FormatName& name : kFormats) {
-        if (name.format == format) {
-            return name;
-        }
-    }
-    return kFormats[0];
-}
 
 // From about this many curve sets a save or a copy takes half a second or more (an SVG of 100
 // sets takes about 0.2 s, of 10,000 sets many seconds).
@@ -74,45 +52,18 @@ private:
 
 } // namespace
 
-FigureFile figureFile(const QString& typed, FigureFormat filterFormat) {
-    const QString suffix = QFileInfo(typed).suffix().toLower();
-    for (const FormatName& name : kFormats) {
-        if (suffix == QLatin1String(name.extension)) {
-            return {typed, name.format};
-        }
-    }
-    return {typed + QLatin1Char('.') + QLatin1String(named(filterFormat).extension), filterFormat};
-}
-
-QStringList figureFilters() {
-    QStringList filters;
-    for (const FormatName& name : kFormats) {
-        filters << QString::fromUtf8(name.filter);
-    }
-    return filters;
-}
-
-FigureFormat filterFormat(const QString& filter) {
-    for (const FormatName& name : kFormats) {
-        if (filter == QString::fromUtf8(name.filter)) {
-            return name.format;
-        }
-    }
-    return FigureFormat::Png;
-}
-
 FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
     : QObject(&window), window_(window), canvas_(canvas), menu_(std::make_unique<QMenu>()),
       folder_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) {
     menu_->setAccessibleName(QStringLiteral("Figura"));
-    const auto entry = [this](const QString& text, QKeySequence::StandardKey keys,
-                              void (FigureMenu::*work)()) {
+    const auto entry = [this](const QString& text, const auto& keys, void (FigureMenu::*work)()) {
         QAction* action = addEntry(text, keys);
         connect(action, &QAction::triggered, this, work);
         return action;
     };
-    save_ =
-        entry(QStringLiteral("Salva figura\u2026"), QKeySequence::Save, &FigureMenu::saveFigure);
+    // No standard key exports: Ctrl+E, on every platform.
+    export_ = entry(QStringLiteral("Esporta figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                    &FigureMenu::exportFigure);
     copy_ = entry(QStringLiteral("Copia figura"), QKeySequence::Copy, &FigureMenu::copyFigure);
     print_ =
         entry(QStringLiteral("Stampa figura\u2026"), QKeySequence::Print, &FigureMenu::printFigure);
@@ -159,6 +110,13 @@ bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched) != nullptr &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == export_->shortcut()[0]) {
+        // A text box would take Ctrl+E for the end of its line (End does that too): the export
+        // is reached from the whole window.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // A text box that ignores the key passes it up to its frame, so the one that keeps it
@@ -176,54 +134,53 @@ void FigureMenu::popup(const QPoint& globalPosition) {
     menu_->popup(globalPosition);
 }
 
-void FigureMenu::saveFigure() {
-    QFileDialog dialog(&window_, QStringLiteral("Salva figura"), folder_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    // Qt's own dialog, in Italian like the windows: a desktop's platform theme (GTK's under
-    // GNOME) would put its toolkit's dialog here instead, in the system's language, keeping its
-    // own settings and recent files.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-#endif
-    dialog.setNameFilters(figureFilters());
-    dialog.selectNameFilter(QString::fromUtf8(named(format_).filter));
-    dialog.setDefaultSuffix(QString::fromLatin1(named(format_).extension));
-    dialog.selectFile(QStringLiteral("morventa.") + QLatin1String(named(format_).extension));
-    // A name typed without an extension gets the shown filter's, before the dialog asks about
-    // overwriting.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(QString::fromLatin1(named(filterFormat(filter)).extension));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+ExportSnapshot FigureMenu::snapshot() const {
+    const FigureExport figure(canvas_);
+    ExportSnapshot snapshot;
+    snapshot.pixels = figure.image();
+    snapshot.screenBackground = engine::windowColour().rgb();
+    snapshot.drawing = snapshot.pixels.rect();
+    const engine::PixelMapping mapping = canvas_.mapping();
+    snapshot.pixelsPerUnitX = mapping.deviceX(1.0);
+    snapshot.pixelsPerUnitY = mapping.deviceY(1.0);
+    return snapshot;
+}
+
+void FigureMenu::exportFigure() {
+    ExportDialog choices(snapshot(), ExportDialog::Purpose::File, options_, &window_);
+    if (choices.exec() != QDialog::Accepted) {
         return;
     }
-    const QString typed = dialog.selectedFiles().constFirst();
-    const FigureFormat filter = filterFormat(dialog.selectedNameFilter());
-    // The dialog asked about the name as typed; a name that gets an extension here is asked
-    // about as the dialog would, in its words.
-    const FigureFile file = figureFile(typed, filter);
-    if (file.path != typed && QFileInfo::exists(file.path) &&
-        QMessageBox::warning(&window_, dialog.windowTitle(),
-                             QCoreApplication::translate(
-                                 "QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                                 .arg(QFileInfo(file.path).fileName()),
-                             QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::No) != QMessageBox::Yes) {
-        return;
+    options_ = choices.options();
+    QString name = QDir(folder_).filePath(QStringLiteral("morventa.") + formatExtension(format_));
+    // Until a save works or the dialog is cancelled; a failed one comes back on its name.
+    for (;;) {
+        SaveDialog dialog(&window_, name, format_);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        const FigureFile file = dialog.chosen();
+        if (saveAs(file.path, file.format)) {
+            return;
+        }
+        name = file.path;
     }
-    saveAs(typed, filter);
 }
 
 bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
     const FigureFile file = figureFile(typed, filter);
+    if (!file.problem.isEmpty()) {
+        engine::MsgBox(file.problem);
+        return false;
+    }
     QString reason;
     {
         const BusyCursor busy(canvas_.figure());
         reason = writeFigureFile(FigureExport(canvas_), file.path, file.format);
     }
     if (!reason.isEmpty()) {
-        engine::MsgBox(QStringLiteral("Impossibile salvare la figura: ") + reason);
+        engine::MsgBox(QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: %2")
+                           .arg(QDir::toNativeSeparators(file.path), reason));
         return false;
     }
     // Only a folder that took a file is offered again: the dialog itself can stall on some
@@ -239,6 +196,11 @@ void FigureMenu::copyFigure() {
 }
 
 void FigureMenu::printFigure() {
+    ExportDialog choices(snapshot(), ExportDialog::Purpose::Print, options_, &window_);
+    if (choices.exec() != QDialog::Accepted) {
+        return;
+    }
+    options_ = choices.options();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("MORVENTA"));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "figure/export.h"
+#include "figure/export_dialog.h"
+#include "figure/export_options.h"
+#include "figure/save_dialog.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -17,19 +20,7 @@ namespace figure {
 
 class RecordingCanvas;
 
-// Where a figure is saved and in which format: the name's own extension when it is one of the
-// four formats', else the chosen filter's, whose extension is then added.
-struct FigureFile {
-    QString path;
-    FigureFormat format = FigureFormat::Png;
-};
-FigureFile figureFile(const QString& typed, FigureFormat filterFormat);
-
-// The filters of the save dialog, in the order of FigureFormat, and the format of one of them.
-QStringList figureFilters();
-FigureFormat filterFormat(const QString& filter);
-
-// The figure's context menu and shortcuts on a window: "Salva figura…" (Ctrl+S), "Copia figura"
+// The figure's context menu and shortcuts on a window: "Esporta figura…" (Ctrl+E), "Copia figura"
 // (Ctrl+C, which a focused text box keeps for its own text) and "Stampa figura…" (Ctrl+P). The
 // menu opens on a right click on the window's canvas (not on a control), and with the Menu key
 // or Shift+F10 wherever the focus is, except in a text box, which has its own.
@@ -46,17 +37,24 @@ public:
     QAction* addEntry(const QString& text, const QKeySequence& keys);
     QAction* addEntry(const QString& text, QKeySequence::StandardKey keys);
 
-    QAction* saveAction() const { return save_; }
+    QAction* exportAction() const { return export_; }
     QAction* copyAction() const { return copy_; }
     QAction* printAction() const { return print_; }
     QMenu* menu() const { return menu_.get(); }
 
-    // The entries' work. The dialogs are Qt's own; saving to a name goes through saveAs, which
-    // reports a failure in the program's message box.
-    void saveFigure();
+    // The entries' work. Exporting and printing ask for the choices first (the export dialog),
+    // then for the file or the printer (Qt's own dialogs); copying takes the last choices. Saving
+    // to a name goes through saveAs, which reports a failure in the program's message box, naming
+    // the file.
+    void exportFigure();
     void copyFigure();
     void printFigure();
     bool saveAs(const QString& typed, FigureFormat filterFormat);
+
+    // The choices of the last export or print, kept while the program runs.
+    const ExportOptions& exportOptions() const { return options_; }
+    // What the export dialog shows of the figure as it stands.
+    ExportSnapshot snapshot() const;
 
     // The folder and format the next save dialog starts with.
     QString lastFolder() const { return folder_; }
@@ -73,11 +71,12 @@ private:
     RecordingCanvas& canvas_;
     // Not a child widget of the window: the window's controls are the ones its table lists.
     std::unique_ptr<QMenu> menu_;
-    QAction* save_;
+    QAction* export_;
     QAction* copy_;
     QAction* print_;
     QString folder_;
     FigureFormat format_ = FigureFormat::Png;
+    ExportOptions options_;
 };
 
 } // namespace figure

@@ -121,7 +121,7 @@ private slots:
         plot.player().stop();
     }
 
-    // The fourth entry of the figure's context menu, after save, copy and print.
+    // The fourth entry of the figure's context menu, after export, copy and print.
     void fourthEntryOfTheFigureMenu() {
         test::TestFlow flow;
         test::RecordedMessages messages;
@@ -129,7 +129,7 @@ private slots:
         const QList<QAction*> entries = plot.figureMenu().menu()->actions();
         QCOMPARE(entries.size(), 4);
         QCOMPARE(entries.at(3), plot.MostraCostruzione);
-        QCOMPARE(entries.at(0), plot.figureMenu().saveAction());
+        QCOMPARE(entries.at(0), plot.figureMenu().exportAction());
         QCOMPARE(entries.at(1), plot.figureMenu().copyAction());
         QCOMPARE(entries.at(2), plot.figureMenu().printAction());
 

@@ -515,33 +515,55 @@ private slots:
         QVERIFY(messages_->texts.isEmpty());
     }
 
-    // The name's extension, or the filter's added.
+    // The name's extension, or the filter's added once; a name the program cannot save as it
+    // stands gets the reason instead.
     void fileNameAndFormat_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("problem"); // a part of it; empty: none
         const int png = static_cast<int>(figure::FigureFormat::Png);
         const int svg = static_cast<int>(figure::FigureFormat::Svg);
         const int pdf = static_cast<int>(figure::FigureFormat::Pdf);
         const int tikz = static_cast<int>(figure::FigureFormat::Tikz);
-        QTest::newRow("svg typed, png shown") << "/d/figura.svg" << png << "/d/figura.svg" << svg;
-        QTest::newRow("upper case") << "/d/F.PDF" << png << "/d/F.PDF" << pdf;
-        QTest::newRow("tex") << "/d/f.tex" << svg << "/d/f.tex" << tikz;
-        QTest::newRow("none: the filter's") << "/d/figura" << pdf << "/d/figura.pdf" << pdf;
-        QTest::newRow("another extension") << "/d/f.txt" << svg << "/d/f.txt.svg" << svg;
-        QTest::newRow("a dot in the folder") << "/d.png/f" << tikz << "/d.png/f.tex" << tikz;
+        QTest::newRow("svg typed, png shown")
+            << "/d/figura.svg" << png << "/d/figura.svg" << svg << "";
+        QTest::newRow("upper case") << "/d/F.PDF" << png << "/d/F.PDF" << pdf << "";
+        QTest::newRow("tex") << "/d/f.tex" << svg << "/d/f.tex" << tikz << "";
+        QTest::newRow("none: the filter's") << "/d/figura" << pdf << "/d/figura.pdf" << pdf << "";
+        QTest::newRow("another extension") << "/d/f.txt" << svg << "/d/f.txt.svg" << svg << "";
+        QTest::newRow("a dot in the folder") << "/d.png/f" << tikz << "/d.png/f.tex" << tikz << "";
+        QTest::newRow("a trailing dot") << "/d/foto." << png << "/d/foto.png" << png << "";
+        QTest::newRow("trailing dots") << "/d/foto..." << svg << "/d/foto.svg" << svg << "";
+        QTest::newRow("a trailing blank") << "/d/foto.pdf " << png << "/d/foto.pdf" << pdf << "";
+        QTest::newRow("a dot and a blank") << "/d/foto. " << tikz << "/d/foto.tex" << tikz << "";
+        QTest::newRow("double quotes inside")
+            << "/d/it's \"quoted\".svg" << png << "/d/it's \"quoted\".svg" << svg << "";
+        QTest::newRow("two names in quotes") << "/d/\"a.svg\" \"b.svg\"" << png
+                                             << "/d/\"a.svg\" \"b.svg\"" << png << "tra virgolette";
+        QTest::newRow("a JPEG") << "/d/foto.jpg" << pdf << "/d/foto.jpg" << pdf << "formato JPG";
+        QTest::newRow("a JPEG in capitals")
+            << "/d/foto.JPEG" << png << "/d/foto.JPEG" << png << "formato JPEG";
+        QTest::newRow("a GIF") << "/d/a.gif" << png << "/d/a.gif" << png << "formato GIF";
+        QTest::newRow("a BMP") << "/d/a.bmp" << png << "/d/a.bmp" << png << "formato BMP";
+        QTest::newRow("a TIFF") << "/d/a.tif" << png << "/d/a.tif" << png << "formato TIF";
+        QTest::newRow("a WebP") << "/d/a.webp" << png << "/d/a.webp" << png << "formato WEBP";
+        QTest::newRow("an EPS") << "/d/a.eps" << pdf << "/d/a.eps" << pdf << "formato EPS";
+        QTest::newRow("no name: a folder") << "/d/" << png << "/d/" << png << "Manca il nome";
+        QTest::newRow("no name: only a dot") << "/d/." << png << "/d/." << png << "Manca il nome";
     }
 
     void fileNameAndFormat() {
         QFETCH(QString, typed);
         QFETCH(int, filter);
-        QFETCH(QString, path);
-        QFETCH(int, format);
+        QFETCH(QString, problem);
         const figure::FigureFile file =
             figure::figureFile(typed, static_cast<figure::FigureFormat>(filter));
-        QCOMPARE(file.path, path);
-        QCOMPARE(static_cast<int>(file.format), format);
+        QTEST(file.path, "path");
+        QTEST(static_cast<int>(file.format), "format");
+        QVERIFY2(problem.isEmpty() ? file.problem.isEmpty() : file.problem.contains(problem),
+                 qPrintable(file.problem));
     }
 
     // A file that cannot be written: the program's message with the system's reason, no file
@@ -666,7 +688,8 @@ private slots:
         undo();
         QVERIFY2(!saved, qPrintable(QString::number(QFileInfo(path).size())));
         QCOMPARE(messages_->texts.size(), 1);
-        const QString prefix = QStringLiteral("Impossibile salvare la figura: ");
+        const QString prefix = QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: ")
+                                   .arg(QDir::toNativeSeparators(path));
         QVERIFY2(messages_->texts.first().startsWith(prefix) &&
                      messages_->texts.first().size() > prefix.size(),
                  qPrintable(messages_->texts.first()));
@@ -760,10 +783,10 @@ private slots:
     // The menu: on the plot, not on a control; the entries and their shortcuts.
     void menuOnThePlotOnly() {
         figure::FigureMenu& menu = form4().figureMenu();
-        QCOMPARE(menu.saveAction()->text(), QStringLiteral("Salva figura\u2026"));
+        QCOMPARE(menu.exportAction()->text(), QStringLiteral("Esporta figura\u2026"));
         QCOMPARE(menu.copyAction()->text(), QStringLiteral("Copia figura"));
         QCOMPARE(menu.printAction()->text(), QStringLiteral("Stampa figura\u2026"));
-        QCOMPARE(menu.saveAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(menu.exportAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         QCOMPARE(menu.copyAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
         QCOMPARE(menu.printAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
 
@@ -782,9 +805,9 @@ private slots:
         for (int i = 0; i < popup->childCount(); ++i) {
             names << popup->child(i)->text(QAccessible::Name);
         }
-        QCOMPARE(names.mid(0, 3),
-                 QStringList({QStringLiteral("Salva figura\u2026"), QStringLiteral("Copia figura"),
-                              QStringLiteral("Stampa figura\u2026")}));
+        QCOMPARE(names.mid(0, 3), QStringList({QStringLiteral("Esporta figura\u2026"),
+                                               QStringLiteral("Copia figura"),
+                                               QStringLiteral("Stampa figura\u2026")}));
         menu.menu()->hide();
         rightClick(form4().Command5, form4().Command5->rect().center());
         rightClick(form4().Frame2, QPoint(5, 5));
@@ -877,50 +900,18 @@ private slots:
         QVERIFY(!clipboard->mimeData()->hasImage());
     }
 
-    // A name the dialog took as typed ("f.txt") gets the filter's extension here; if that file
-    // exists, the program asks first, in the dialog's words, and No leaves it alone.
-    void appendedExtensionAsksBeforeReplacing() {
-        const QString typed = folder_.filePath(QStringLiteral("f.txt"));
-        const QString target = typed + QStringLiteral(".svg");
-        QVERIFY(writeText(target, "old"));
-        for (const bool replace : {false, true}) {
-            QStringList asked;
-            QTimer poll;
-            connect(&poll, &QTimer::timeout, this, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                    dialog->selectNameFilter(figure::figureFilters().at(1));
-                    // Typed into the name box, as a user would.
-                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(name != nullptr);
-                    name->setText(typed);
-                    static_cast<QDialog*>(dialog)->accept(); // the dialog's own accept
-                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    asked << box->text();
-                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-                }
-            });
-            poll.start(20);
-            form4().figureMenu().saveFigure();
-            poll.stop();
-            QCOMPARE(asked.size(), 1);
-            QVERIFY2(asked.first().contains(QStringLiteral("f.txt.svg")),
-                     qPrintable(asked.first()));
-            QCOMPARE(contents(target) == "old", !replace);
-        }
-        QVERIFY(contents(target).contains("<svg"));
-        QVERIFY(!QFileInfo::exists(typed));
-    }
-
-    // Ctrl+S: Qt's dialog titled "Salva figura" with the four filters, in the pictures folder
-    // with "morventa.png"; cancelled, nothing is written. Ctrl+P: the print dialog, landscape;
-    // cancelled, nothing printed.
+    // Ctrl+E: the export's choices, then Qt's dialog titled "Salva figura" with the four filters,
+    // in the pictures folder with "morventa.png"; cancelled, nothing is written. Ctrl+P: the
+    // choices, then the print dialog, landscape; cancelled, nothing printed.
     void saveAndPrintDialogs() {
         QStringList seen;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&seen] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* choices = qobject_cast<figure::ExportDialog*>(modal)) {
+                seen << choices->windowTitle();
+                choices->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 seen << dialog->windowTitle() << dialog->nameFilters().join(QLatin1Char('|'))
                      << dialog->directory().absolutePath()
                      << dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1)
@@ -938,13 +929,14 @@ private slots:
             QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                 .entryList(QDir::Files);
         form4().Command3->setFocus();
-        QTest::keyClick(&form4(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&form4(), Qt::Key_E, Qt::ControlModifier);
         // The offscreen platform leaves no window active when a dialog closes.
         form4().activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &form4());
         QTest::keyClick(&form4(), Qt::Key_P, Qt::ControlModifier);
         poll.stop();
-        QCOMPARE(seen.size(), 8);
+        QCOMPARE(seen.size(), 10);
+        QCOMPARE(seen.takeFirst(), QStringLiteral("Esporta figura"));
         QCOMPARE(seen[0], QStringLiteral("Salva figura"));
         QCOMPARE(seen[1], figure::figureFilters().join(QLatin1Char('|')));
         QCOMPARE(figure::figureFilters(),
@@ -958,8 +950,9 @@ private slots:
         // Qt's own words in Italian.
         QCOMPARE(seen[4], QStringLiteral("&Salva"));
         QCOMPARE(seen[5], QStringLiteral("Annulla"));
-        QCOMPARE(seen[6], QStringLiteral("Stampa figura"));
-        QCOMPARE(seen[7], QString::number(QPageLayout::Landscape));
+        QCOMPARE(seen[6], QStringLiteral("Opzioni di stampa"));
+        QCOMPARE(seen[7], QStringLiteral("Stampa figura"));
+        QCOMPARE(seen[8], QString::number(QPageLayout::Landscape));
         QCOMPARE(QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                      .entryList(QDir::Files),
                  filesBefore);

@@ -42,6 +42,7 @@ def walk(node, depth, window, out):
         "active": states.contains(pyatspi.STATE_ACTIVE),
         "showing": states.contains(pyatspi.STATE_SHOWING),
         "focused": states.contains(pyatspi.STATE_FOCUSED),
+        "checked": states.contains(pyatspi.STATE_CHECKED),
     })
     for child in node:
         if child is not None:

@@ -915,7 +915,10 @@ def scenario_figure(m, locale_name):
     folder = os.path.join(m.s.tmp, "figure")
     os.mkdir(folder)
     first = os.path.join(folder, "figura.svg")
-    m.s.key("ctrl+s")
+    # From the text box, which X's key bindings would have take Ctrl+E for the end of its line.
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+    m.s.key("Return")
     m.s.wait_active("Salva figura")
     m.s.key("ctrl+a")
     m.s.type(first)
@@ -924,7 +927,9 @@ def scenario_figure(m, locale_name):
     wait_for(lambda: os.path.exists(first), PATIENCE, "the SVG to be written")
     with open(first, "rb") as file:
         check(b"<svg" in file.read(), "the saved file is no SVG")
-    m.s.key("ctrl+s")
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+    m.s.key("Return")
     m.s.wait_active("Salva figura")
     named = wait_for(lambda: [n["text"] for n in m.s.accessible_tree()
                               if n["window"] == "Salva figura" and n["role"] == "text"
@@ -940,15 +945,17 @@ def scenario_figure(m, locale_name):
              "the second SVG, in the folder and format of the first")
     check(sorted(os.listdir(folder)) == ["figura.svg", "seconda.svg"],
           f"the folder holds {sorted(os.listdir(folder))}")
-    say("Ctrl+S saves through Qt's dialog, which remembers the folder and the format")
+    say("Ctrl+E exports through Qt's dialog, which remembers the folder and the format")
 
     m.s.key("ctrl+p")
+    m.s.wait_active("Opzioni di stampa")
+    m.s.key("Return")
     m.s.wait_active("Stampa figura")
     m.s.key("Escape")
     m.s.wait_active("Form4")
     m.expect_no_message()
     check(plot_outside_controls(m) == before, "the plot changed while the figure went out")
-    say("Ctrl+P opens the print dialog; cancelled, the plot is as it was")
+    say("Ctrl+P opens the print's choices, then the print dialog; cancelled, the plot is as it was")
 
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
@@ -965,7 +972,9 @@ def scenario_figure_desktop_theme(m, locale_name):
     # Else the scenario would pass on a machine without the theme (scripts/setup.sh installs it).
     with open(f"/proc/{m.s.app.pid}/maps") as maps:
         check("libqgtk3.so" in maps.read(), "the program runs without Qt's GTK platform theme")
-    m.s.key("ctrl+s")
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+    m.s.key("Return")
     m.s.wait_active("Salva figura")
 
     def dialog_words():
@@ -988,6 +997,91 @@ def scenario_figure_desktop_theme(m, locale_name):
     expect_no_settings_kept(m)
 
 
+def scenario_export_dialog(m, locale_name):
+    """The export dialog with real input: choices by keys and clicks, the preview following them,
+    OK and the save, and the choices shown again when it opens next."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+
+    def nodes(role=None):
+        return [n for n in m.s.accessible_tree() if n["window"] == "Esporta figura"
+                and n["showing"] and (role is None or n["role"] == role)]
+
+    def named(name):
+        found = wait_for(lambda: [n for n in nodes() if n["name"] == name] or None, 5,
+                         f"{name!r} in the export dialog")
+        return found[0]
+
+    x, y, width, height = named("Anteprima")["extents"]
+
+    def preview():
+        return m.s.screenshot().region(x, y, width, height)
+
+    def grey_checks(picture):
+        return any(picture[i:i + 3] == bytes((0xcc, 0xcc, 0xcc))
+                   for i in range(0, len(picture), 3))
+
+    white = preview()
+    check(not grey_checks(white), "the preview shows checks on a white background")
+    # "Sfondo" by its label's letter, and one entry down: "Trasparente".
+    m.s.key("alt+s", "Down")
+    clear = wait_for(lambda: (lambda p: p if p != white else None)(preview()), 5,
+                     "the preview to follow the background")
+    check(grey_checks(clear), "the clear background shows no checks in the preview")
+    say("the preview follows the background chosen with the keyboard")
+
+    # "Area" with the mouse: its list opened by a click, the second entry taken by keys.
+    area = named("Solo il disegno")
+    ax, ay, aw, ah = area["extents"]
+    m.s.click(ax + aw // 2, ay + ah // 2)
+    time.sleep(0.3)
+    m.s.key("Down", "Return")
+    wait_for(lambda: [n for n in nodes("combo box") if n["name"] == "Tutto il grafico"] or None,
+             5, "the area to become the whole plot")
+    whole = preview()
+    check(whole != clear or grey_checks(whole), "the preview lost the clear background")
+    m.s.key("alt+p", "Down", "Down")  # PNG at 4x
+    m.s.key("alt+c")  # the caption
+    wait_for(lambda: [n for n in nodes("check box") if n["name"] == "Didascalia" and n["checked"]]
+             or None, 5, "the caption to be ticked")
+    chosen = preview()
+    ok = named("OK")
+    ox, oy, ow, oh = ok["extents"]
+    m.s.click(ox + ow // 2, oy + oh // 2)
+    m.s.wait_active("Salva figura")
+    saved = os.path.join(m.s.tmp, "scheda.png")
+    m.s.key("ctrl+a")
+    m.s.type(saved)
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    wait_for(lambda: os.path.exists(saved), 5, "the PNG to be written")
+    with open(saved, "rb") as file:
+        check(file.read(8) == b"\x89PNG\r\n\x1a\n", "the saved file is no PNG")
+    say("OK leads to the save dialog, which writes the PNG")
+
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+    combos = wait_for(lambda: {n["name"] for n in nodes("combo box")} or None, 5,
+                      "the export dialog's choices")
+    wanted = {"Tutto il grafico", "Trasparente", "4\u00d7"}
+    check(wanted <= combos, f"the dialog opened again on {sorted(combos)}, not {sorted(wanted)}")
+    check([n for n in nodes("check box") if n["name"] == "Didascalia" and n["checked"]],
+          "the caption is no longer ticked")
+    wait_for(lambda: preview() == chosen, 5, "the preview to be the one chosen before")
+    m.s.key("Escape")
+    m.s.wait_active("Form4")
+    m.expect_no_message()
+    say("opened again, the dialog holds the choices and the preview made before")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    expect_no_settings_kept(m)
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -998,6 +1092,7 @@ SCENARIOS = {
     "minimised": (scenario_minimised, "it_IT.UTF-8"),
     "figure": (scenario_figure, "it_IT.UTF-8"),
     "figure_desktop_theme": (scenario_figure_desktop_theme, "en_US.UTF-8"),
+    "export_dialog": (scenario_export_dialog, "it_IT.UTF-8"),
 }
 
 # What a scenario's program runs with beyond the session's own environment.
