@@ -12,6 +12,12 @@ import sys
 import tempfile
 import time
 
+# Run from the source tree: leave no byte-code behind in it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
+
+from session import say  # noqa: E402
+
 program, version = os.path.abspath(sys.argv[1]), sys.argv[2]
 
 USAGE = """Uso: morventa [opzione]
@@ -68,7 +74,7 @@ for arguments, stdout, stderr, status in CASES:
     if seen != (stdout, stderr, status):
         failures.append(f"{arguments}: expected {(stdout, stderr, status)!r}, got {seen!r}")
     else:
-        print(f"ok - {arguments}: status {status}")
+        say(f"{arguments}: status {status}")
 
 
 def free_display():
@@ -119,7 +125,7 @@ with tempfile.TemporaryDirectory() as runtime:
             failures.append(f"{extra} {arguments}: expected {('', expected, 1, [])!r}, "
                             f"got {seen!r}")
         else:
-            print(f"ok - {extra} {arguments}: status 1, {reason}")
+            say(f"{extra} {arguments}: status 1, {reason}")
 
 # With only Qt's options the program starts as it does without any: still running a moment later
 # (here on the offscreen platform, given as an option), having printed nothing.
@@ -132,7 +138,7 @@ stdout, _ = starting.communicate(timeout=60)
 if not running or stdout:
     failures.append(f"-platform offscreen: running {running}, standard output {stdout!r}")
 else:
-    print("ok - ['-platform', 'offscreen']: the program starts")
+    say("['-platform', 'offscreen']: the program starts")
 
 for failure in failures:
     print("FAIL -", failure)

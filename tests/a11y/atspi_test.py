@@ -8,17 +8,19 @@ actions, the scroll bar's value), a message box must show as an alert with its t
     /usr/bin/python3 atspi_test.py PATH_TO_MORVENTA
 
 It starts its own X server (on a display number the server picks), window manager and session
-bus, and stops all of them and everything the bus started when it ends, also on failure.
+bus through the end-to-end tests' session, and stops all of them and everything the bus started
+when it ends, also on failure.
 """
 
-import ctypes
 import os
-import signal
 import subprocess
 import sys
-import time
 
-PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
+# Run from the source tree: leave no byte-code behind in it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from session import PATIENCE, Failure, Session, check, drive, say, wait_for  # noqa: E402
 
 # Each window's caption and the controls a reader must find in it, as (role, name).
 FORM1 = ("Form1", [
@@ -68,136 +70,6 @@ FORM4 = ("Form4", [
     ("push button", "ESCI"),
     (None, "Grafico delle curve"),
 ])
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(0.1)
-
-
-class Session:
-    """Xvfb, a session bus and openbox; stop() ends them and whatever the bus activated."""
-
-    def __init__(self):
-        # Whatever the bus starts and leaves behind when it ends comes back to this process, to be
-        # stopped and reaped here rather than outliving the test.
-        PR_SET_CHILD_SUBREAPER = 36
-        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-        self.processes = []
-        self.bus_session = None
-        self.env = dict(os.environ)
-        for name in ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
-            self.env.pop(name, None)
-
-    def start(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + display
-
-        read_end, write_end = os.pipe()
-        bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
-            pass_fds=[write_end], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        self.processes.append(bus)
-        # The services the bus starts (the accessibility bus and registry) stay in its session.
-        self.bus_session = bus.pid
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise Failure("the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-        self.processes.append(subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True))
-        wait_for("the window manager", lambda: subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-            capture_output=True, text=True).stdout.count("window id") > 0)
-
-    def spawn(self, argv, extra_env):
-        env = dict(self.env)
-        env.update(extra_env)
-        process = subprocess.Popen(argv, env=env, start_new_session=True)
-        self.processes.append(process)
-        return process
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-        for process in reversed(self.processes):
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        if self.bus_session is not None:
-            self._end_session(self.bus_session)
-        self._reap()
-
-    @staticmethod
-    def _processes(field, value):
-        """The processes whose /proc stat field (4 parent, 6 session) has the value."""
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as stat:
-                    # The command name in parentheses may hold blanks; count from after it.
-                    fields = stat.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[field - 3]) == value:
-                found.append(int(entry))
-        return found
-
-    @staticmethod
-    def _signal(pids, number):
-        for pid in pids:
-            try:
-                os.kill(pid, number)
-            except ProcessLookupError:
-                pass
-
-    def _end_session(self, sid):
-        self._signal(self._processes(6, sid), signal.SIGTERM)
-
-    def _reap(self):
-        deadline = time.monotonic() + 5
-        while True:
-            try:
-                pid, _ = os.waitpid(-1, os.WNOHANG)
-            except ChildProcessError:
-                return
-            if pid == 0:
-                if time.monotonic() > deadline:
-                    # Still running after SIGTERM: every remaining child gets SIGKILL.
-                    self._signal(self._processes(4, os.getpid()), signal.SIGKILL)
-                    deadline = time.monotonic() + 5
-                time.sleep(0.05)
 
 
 def descendants(node):
@@ -251,8 +123,8 @@ class Reader:
 
     def check_window(self, expected):
         caption, controls = expected
-        window = wait_for("the frame named %r to become active" % caption,
-                          lambda: self.active_frame(caption))
+        window = wait_for(lambda: self.active_frame(caption), PATIENCE,
+                          f"the frame named {caption!r} to become active")
         missing = [(role, name) for role, name in controls
                    if self.control(window, role, name) is None]
         if missing:
@@ -262,7 +134,7 @@ class Reader:
         unnamed = [node.getRoleName() for node in descendants(window) if not node.name.strip()]
         if unnamed:
             raise Failure("unnamed in %r: %r" % (caption, unnamed))
-        print("found %r with its %d controls" % (caption, len(controls)))
+        say(f"found {caption!r} with its {len(controls)} controls")
         return window
 
     def press(self, window, name):
@@ -274,73 +146,67 @@ class Reader:
         action.doAction(names.index("Press"))
 
 
-def run():
-    if PROGRAM is None or not os.access(PROGRAM, os.X_OK):
-        raise Failure("usage: atspi_test.py PATH_TO_MORVENTA")
-    session = Session()
+def run(session):
+    # pyatspi finds the accessibility bus through the session bus and the display.
+    os.environ["DISPLAY"] = session.env["DISPLAY"]
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"]
+    import pyatspi
+
+    reader = Reader(pyatspi)
+    wait_for(reader.application, PATIENCE, "the program on the accessibility bus")
+
+    form1 = reader.check_window(FORM1)
+    reader.press(form1, "AVANTI")
+
+    form2 = reader.check_window(FORM2)
+    factor = reader.control(form2, "text", "Valore del fattore di calibrazione").queryText()
+    check(factor.getText(0, -1) in ("0,51", "0.51"),
+          f"the factor box shows {factor.getText(0, -1)!r} before calibrating")
+    # Too early: the message box a reader meets is an alert with its text and its button.
+    reader.press(form2, "OK - continua")
+    alert = wait_for(lambda: reader.window("alert", "MORVENTA"), PATIENCE, "the message box")
+    for role, name in (("label", "Impostare la risoluzione SCHERMO"), ("push button", "OK")):
+        check(reader.control(alert, role, name) is not None,
+              f"the message box has no {role} {name!r}")
+    reader.press(alert, "OK")
+    wait_for(lambda: reader.window("alert", "MORVENTA") is None, PATIENCE,
+             "the message box to close")
+    wait_for(lambda: reader.active_frame("Form2"), PATIENCE,
+             "the calibration window to be active again")
+    say("found the message box, closed it with OK")
+
+    # One step of the scroll bar, set through its value as a reader's user would.
+    reader.control(form2, "scroll bar", "Fattore di calibrazione").queryValue().currentValue = 2
+    wait_for(lambda: factor.getText(0, -1) in ("0,55", "0.55"), PATIENCE,
+             "the factor box to follow the scroll bar")
+    reader.press(form2, "OK - continua")
+
+    form3 = reader.check_window(FORM3)
+    reader.press(form3, "AVANTI")
+
+    form4 = reader.check_window(FORM4)
+    # The earlier windows stay open behind, still named, no longer active.
+    for caption in (FORM1[0], FORM2[0], FORM3[0]):
+        window = reader.frame(caption)
+        check(window is not None and not window.getState().contains(pyatspi.STATE_ACTIVE),
+              f"{caption!r} is missing or still active behind the plot")
+
+    reader.press(form4, "ESCI")
     try:
-        session.start()
-        # pyatspi finds the accessibility bus through the session bus and the display.
-        os.environ["DISPLAY"] = session.env["DISPLAY"]
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"]
-        import pyatspi
+        status = session.app.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        raise Failure("ESCI did not end the program") from None
+    check(status == 0, f"the program ended with status {status}")
+    say("ESCI ended the program")
 
-        program = session.spawn([PROGRAM], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                            "QT_QPA_PLATFORM": "xcb"})
-        reader = Reader(pyatspi)
-        wait_for("the program on the accessibility bus", reader.application)
 
-        form1 = reader.check_window(FORM1)
-        reader.press(form1, "AVANTI")
-
-        form2 = reader.check_window(FORM2)
-        factor = reader.control(form2, "text", "Valore del fattore di calibrazione").queryText()
-        if factor.getText(0, -1) not in ("0,51", "0.51"):
-            raise Failure("the factor box shows %r before calibrating" % factor.getText(0, -1))
-        # Too early: the message box a reader meets is an alert with its text and its button.
-        reader.press(form2, "OK - continua")
-        alert = wait_for("the message box", lambda: reader.window("alert", "MORVENTA"))
-        for role, name in (("label", "Impostare la risoluzione SCHERMO"), ("push button", "OK")):
-            if reader.control(alert, role, name) is None:
-                raise Failure("the message box has no %s %r" % (role, name))
-        reader.press(alert, "OK")
-        wait_for("the message box to close", lambda: reader.window("alert", "MORVENTA") is None)
-        wait_for("the calibration window to be active again", lambda: reader.active_frame("Form2"))
-        print("found the message box, closed it with OK")
-
-        # One step of the scroll bar, set through its value as a reader's user would.
-        reader.control(form2, "scroll bar", "Fattore di calibrazione").queryValue().currentValue = 2
-        wait_for("the factor box to follow the scroll bar",
-                 lambda: factor.getText(0, -1) in ("0,55", "0.55"))
-        reader.press(form2, "OK - continua")
-
-        form3 = reader.check_window(FORM3)
-        reader.press(form3, "AVANTI")
-
-        form4 = reader.check_window(FORM4)
-        # The earlier windows stay open behind, still named, no longer active.
-        for caption in (FORM1[0], FORM2[0], FORM3[0]):
-            window = reader.frame(caption)
-            if window is None or window.getState().contains(pyatspi.STATE_ACTIVE):
-                raise Failure("%r is missing or still active behind the plot" % caption)
-
-        reader.press(form4, "ESCI")
-        try:
-            status = program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise Failure("ESCI did not end the program")
-        if status != 0:
-            raise Failure("the program ended with status %d" % status)
-        print("ESCI ended the program")
-    finally:
-        session.stop()
+def main():
+    program = sys.argv[1] if len(sys.argv) > 1 else ""
+    if not os.access(program, os.X_OK):
+        print("usage: atspi_test.py PATH_TO_MORVENTA", file=sys.stderr)
+        return 1
+    return drive("atspi", Session(program, "C.UTF-8", None, "atspi"), run, 100)
 
 
 if __name__ == "__main__":
-    # Stopped from outside (a test timeout): still stop everything started here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAIL: stopped from outside"))
-    try:
-        run()
-    except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        sys.exit(1)
+    sys.exit(main())

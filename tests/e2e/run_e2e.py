@@ -12,7 +12,6 @@ and stops everything again, also when a check fails. Exit status 0 when every ch
 
 import argparse
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -24,7 +23,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import layout  # noqa: E402
 import plot_pixels  # noqa: E402
 from session import (  # noqa: E402
-    PATIENCE, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, wait_for)
+    PATIENCE, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Screenshot, Session, check, drive, say,
+    wait_for)
 
 FORM3_TITLE = " "
 BOX_TITLE = "MORVENTA"
@@ -32,10 +32,6 @@ START_TEXTS = {"Text1": "86", "Text2": "55", "Text3": "112", "Text4": "-27"}
 START_VALUES = (86.0, 55.0, 112.0, -27.0)
 WHITE = (255, 255, 255)
 RED = (255, 0, 0)
-
-
-def say(text):
-    print("ok -", text, flush=True)
 
 
 class Morventa:
@@ -1124,25 +1120,10 @@ def main():
               f"(scripts/setup.sh test generates it)", file=sys.stderr)
         return 1
 
-    def out_of_time(signum, frame):
-        raise Failure(f"the scenario did not finish within {args.timeout} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"FAIL {args.scenario}: stopped"))
-    signal.alarm(args.timeout)
-    started = time.monotonic()
     session = Session(args.program, locale_name, args.artifacts, args.scenario)
     session.program_env = PROGRAM_ENV.get(args.scenario, {})
-    try:
-        with session:
-            function(Morventa(session), locale_name)
-    except Failure as failure:
-        print(f"FAIL {args.scenario}: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        signal.alarm(0)
-    print(f"PASS {args.scenario} in {time.monotonic() - started:.1f} s")
-    return 0
+    return drive(args.scenario, session, lambda s: function(Morventa(s), locale_name),
+                 args.timeout)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -28,7 +27,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import layout  # noqa: E402
-from session import PATIENCE, Failure, Session, check, wait_for  # noqa: E402
+from session import PATIENCE, Failure, Session, check, drive, say, wait_for  # noqa: E402
 
 FORM3_TITLE = " "
 BOX_TITLE = "MORVENTA"
@@ -55,10 +54,6 @@ focus_follows_mouse no
 mouse_warping none
 exec echo "$WAYLAND_DISPLAY $DISPLAY $SWAYSOCK" >"$XDG_RUNTIME_DIR/ready"
 """
-
-
-def say(text):
-    print("ok -", text, flush=True)
 
 
 def grey_run(row, length):
@@ -560,26 +555,9 @@ def main():
     parser.add_argument("--artifacts")
     parser.add_argument("--timeout", type=int, default=150)
     args = parser.parse_args()
-    name = f"{args.compositor} {args.platform}"
-
-    def out_of_time(signum, frame):
-        raise Failure(f"did not finish within {args.timeout} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"FAIL {name}: stopped"))
-    signal.alarm(args.timeout)
-    started = time.monotonic()
     session = NestedSession(args.program, args.compositor, args.platform, args.artifacts)
-    try:
-        with session:
-            play(Program(session), args.compositor)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        signal.alarm(0)
-    print(f"PASS {name} in {time.monotonic() - started:.1f} s")
-    return 0
+    return drive(f"{args.compositor} {args.platform}", session,
+                 lambda s: play(Program(s), args.compositor), args.timeout)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 Everything here talks to the program the way a user's tools would: xdotool for the mouse and the
 keyboard, xwininfo for window geometry, ImageMagick's import for screenshots, and AT-SPI (through
-a helper process) for what the controls show.
+a helper process) for what the controls show. Every end-to-end and accessibility driver runs its
+checks through this one module: Failure, check, wait_for and say, and drive() for the run.
 """
 
+import ctypes
 import json
 import os
 import re
@@ -37,6 +39,34 @@ def check(condition, message):
         raise Failure(message)
 
 
+def say(text):
+    """Reports a check that held."""
+    print("ok -", text, flush=True)
+
+
+def drive(name, session, play, timeout):
+    """Runs play(session) with the session started, within timeout seconds, stopping everything
+    again however it ends; prints PASS or FAIL with the name and returns the exit status."""
+    def out_of_time(signum, frame):
+        raise Failure(f"did not finish within {timeout} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    # Stopped from outside (a test's time-out): still stop everything started here.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(f"FAIL {name}: stopped"))
+    signal.alarm(timeout)
+    started = time.monotonic()
+    try:
+        with session:
+            play(session)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        signal.alarm(0)
+    print(f"PASS {name} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
 def wait_for(predicate, timeout, what, interval=0.05):
     """Polls until predicate() returns something true and returns it; fails after timeout.
 
@@ -51,6 +81,46 @@ def wait_for(predicate, timeout, what, interval=0.05):
             raise Failure(f"timed out after {timeout:.1f} s waiting for "
                           f"{what() if callable(what) else what}")
         time.sleep(interval)
+
+
+def _processes(field, values):
+    """The processes whose /proc stat field (4 parent, 6 session) has one of the values."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                # The command name in parentheses may hold blanks; count from after it.
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[field - 3]) in values:
+            found.append(int(entry))
+    return found
+
+
+def _signal(pids, number):
+    for pid in pids:
+        try:
+            os.kill(pid, number)
+        except ProcessLookupError:
+            pass
+
+
+def _reap():
+    """Waits for every child left (orphans come here too), SIGKILL after 5 s."""
+    deadline = time.monotonic() + 5
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            if time.monotonic() > deadline:
+                _signal(_processes(4, [os.getpid()]), signal.SIGKILL)
+                deadline = time.monotonic() + 5
+            time.sleep(0.05)
 
 
 class Screenshot:
@@ -126,6 +196,11 @@ class Session:
         check(not missing, f"missing tools (scripts/setup.sh installs them): {' '.join(missing)}")
         check(os.access(self.program, os.X_OK), f"program not found: {self.program}")
         self.tmp = tempfile.mkdtemp(prefix="morventa-e2e-")
+        # Whatever a process started here leaves running when it ends (the services the session
+        # bus starts) comes back to this process, to be stopped and reaped in stop() rather than
+        # outlive the test.
+        PR_SET_CHILD_SUBREAPER = 36
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         try:
             self._start_display()
             self._start_bus()
@@ -214,6 +289,7 @@ class Session:
         self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
 
     def stop(self):
+        sessions = [process.pid for process in self.processes]
         for process in reversed(self.processes):
             if process.poll() is None:
                 try:
@@ -232,6 +308,9 @@ class Session:
             if process.stdout is not None:
                 process.stdout.close()
         self.processes = []
+        # What they started in their sessions and left behind in a process group of its own.
+        _signal(_processes(6, sessions), signal.SIGTERM)
+        _reap()
         if self.tmp is not None:
             shutil.rmtree(self.tmp, ignore_errors=True)
             self.tmp = None
