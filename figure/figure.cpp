@@ -118,29 +118,45 @@ void Figure::add(const FigureRecord& record) {
     }
 }
 
+const FigureRecord* Figure::lastCurveSet() const {
+    if (curveSets_ == 0) {
+        return nullptr;
+    }
+    for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+        if (record->kind == FigureRecord::Kind::CurveSet) {
+            return &*record;
+        }
+    }
+    return nullptr;
+}
+
 void Figure::replay(ShapeSink& sink) const {
     for (const FigureRecord& record : records_) {
-        switch (record.kind) {
-        case FigureRecord::Kind::Dot:
-            if (const std::optional<DotShape> shape = engine::dotShape(
-                    record.mapping, record.pen, record.x1, record.y1, record.colour)) {
-                sink.dot(*shape, record.mapping.client());
-            }
-            break;
-        case FigureRecord::Kind::Line:
-            if (const std::optional<LineShape> shape =
-                    engine::lineShape(record.mapping, record.pen, record.x1, record.y1, record.x2,
-                                      record.y2, record.colour)) {
-                sink.line(*shape, record.mapping.client());
-            }
-            break;
-        case FigureRecord::Kind::CurveSet: {
-            curves::SetReplay replay(record.set);
-            ReplayCanvas canvas(record, sink);
-            curves::CALCOLA(replay.members, replay, canvas);
-            break;
+        figure::replay(record, sink);
+    }
+}
+
+void replay(const FigureRecord& record, ShapeSink& sink) {
+    switch (record.kind) {
+    case FigureRecord::Kind::Dot:
+        if (const std::optional<DotShape> shape =
+                engine::dotShape(record.mapping, record.pen, record.x1, record.y1, record.colour)) {
+            sink.dot(*shape, record.mapping.client());
         }
+        break;
+    case FigureRecord::Kind::Line:
+        if (const std::optional<LineShape> shape =
+                engine::lineShape(record.mapping, record.pen, record.x1, record.y1, record.x2,
+                                  record.y2, record.colour)) {
+            sink.line(*shape, record.mapping.client());
         }
+        break;
+    case FigureRecord::Kind::CurveSet: {
+        curves::SetReplay set(record.set);
+        ReplayCanvas canvas(record, sink);
+        curves::CALCOLA(set.members, set, canvas);
+        break;
+    }
     }
 }
 
@@ -211,7 +227,7 @@ void RecordingCanvas::breakCurveSet(FigureRecord& record) {
     if (!raw_) {
         raw_ = true;
         record.callLimit = calls_;
-        figure_.add(record);
+        note(record);
     }
 }
 
@@ -247,7 +263,7 @@ std::optional<curves::CurveSet> RecordingCanvas::CALCOLA(curves::PlotMembers& m,
     curves::CALCOLA(m, capturing, *this);
     inCurveSet_ = false;
     if (!raw_) {
-        figure_.add(record);
+        note(record);
     }
     raw_ = false;
     // The plot inputs as the last step read them: other than the noted ones only when they
@@ -304,6 +320,16 @@ void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::Palet
 void RecordingCanvas::clear() {
     canvas_.clear();
     figure_.clear();
+    if (listener_ != nullptr) {
+        listener_->cleared();
+    }
+}
+
+void RecordingCanvas::note(const FigureRecord& record) {
+    figure_.add(record);
+    if (listener_ != nullptr) {
+        listener_->added(record);
+    }
 }
 
 void RecordingCanvas::noteRaw(FigureRecord::Kind kind, float x1, float y1, float x2, float y2,
@@ -317,7 +343,7 @@ void RecordingCanvas::noteRaw(FigureRecord::Kind kind, float x1, float y1, float
     record.x2 = x2;
     record.y2 = y2;
     record.colour = colour;
-    figure_.add(record);
+    note(record);
 }
 
 } // namespace figure

@@ -10,6 +10,7 @@
 #include <list>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace engine {
 class CanvasWidget;
@@ -51,6 +52,18 @@ struct FigureRecord {
     std::uint64_t hash() const;
 };
 
+// One record's shapes, as the figure's replay gives them.
+void replay(const FigureRecord& record, ShapeSink& sink);
+
+// Told of every record the recording canvas notes, as it notes it (a record drawn again too),
+// and of every clearing.
+class FigureListener {
+public:
+    virtual ~FigureListener() = default;
+    virtual void added(const FigureRecord& record) = 0;
+    virtual void cleared() = 0;
+};
+
 // What the plot canvas has drawn since it was last cleared, as records that replay into any
 // ShapeSink exactly as the canvas drew them. A record drawn again replaces its earlier copy: the
 // canvas is opaque and unsmoothed, so the later copy sets every pixel the earlier one set, to the
@@ -64,6 +77,10 @@ public:
     // Curve sets among the records: a measure of how long a replay takes.
     std::size_t curveSets() const { return curveSets_; }
     void replay(ShapeSink& sink) const;
+    // The records in drawing order.
+    const std::list<FigureRecord>& records() const { return records_; }
+    // The most recent curve set among them; null when none.
+    const FigureRecord* lastCurveSet() const;
 
 private:
     std::list<FigureRecord> records_;
@@ -91,6 +108,9 @@ public:
     std::optional<curves::CurveSet> CALCOLA(curves::PlotMembers& m, curves::PlotHost& host);
 
     const Figure& figure() const { return figure_; }
+    // The figure as an undo leaves it, the canvas redrawn to match by the caller.
+    void restoreFigure(Figure figure) { figure_ = std::move(figure); }
+    void setListener(FigureListener* listener) { listener_ = listener; }
     engine::CanvasWidget& canvas() { return canvas_; }
     // The canvas's retained pixels and their mapping now.
     const QImage& canvasImage() const;
@@ -102,9 +122,11 @@ private:
     void breakCurveSet(FigureRecord& record);
     void noteRaw(FigureRecord::Kind kind, float x1, float y1, float x2, float y2,
                  curves::PaletteIndex colour);
+    void note(const FigureRecord& record);
 
     engine::CanvasWidget& canvas_;
     Figure figure_;
+    FigureListener* listener_ = nullptr;
     // While a curve set runs: canvas calls made so far, and whether they are noted one by one.
     bool inCurveSet_ = false;
     bool raw_ = false;

@@ -95,6 +95,10 @@ QAction* FigureMenu::addEntry(const QString& text, const QList<QKeySequence>& ke
     return action;
 }
 
+void FigureMenu::addSeparator() {
+    menu_->addSeparator();
+}
+
 bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ContextMenu && watched == &window_) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);

@@ -36,6 +36,9 @@ public:
     // standard key brings every binding the platform has for it.
     QAction* addEntry(const QString& text, const QKeySequence& keys);
     QAction* addEntry(const QString& text, QKeySequence::StandardKey keys);
+    // Every binding in the list.
+    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys);
+    void addSeparator();
 
     QAction* exportAction() const { return export_; }
     QAction* copyAction() const { return copy_; }
@@ -64,7 +67,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys);
     void popup(const QPoint& globalPosition);
 
     QWidget& window_;

@@ -38,6 +38,10 @@ CanvasView viewOf(const engine::CanvasWidget& canvas) {
     return {canvas.scaleWidth(), canvas.scaleHeight(), canvas.size()};
 }
 
+CanvasView viewOf(const engine::PixelMapping& mapping) {
+    return {mapping.scaleWidth, mapping.scaleHeight, QSize(mapping.width, mapping.height)};
+}
+
 ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& canvas)
     : QObject(&window), window_(window), canvas_(canvas),
       overlay_(new ConstructionOverlay(&window)) {
@@ -48,22 +52,28 @@ ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& ca
     timer_.setInterval(kStepMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ConstructionPlayer::advance);
-    connect(&canvas_, &engine::CanvasWidget::cleared, this, [this] {
-        stop();
-        if (set_) {
-            set_.reset();
-            emit availabilityChanged(false);
-        }
-    });
+    connect(&canvas_, &engine::CanvasWidget::cleared, this, &ConstructionPlayer::forget);
 }
 
 void ConstructionPlayer::remember(const curves::CurveSet& set) {
+    remember(set, viewOf(canvas_));
+}
+
+void ConstructionPlayer::remember(const curves::CurveSet& set, const CanvasView& view) {
     stop();
     const bool had = set_.has_value();
     set_ = set;
-    view_ = viewOf(canvas_);
+    view_ = view;
     if (!had) {
         emit availabilityChanged(true);
+    }
+}
+
+void ConstructionPlayer::forget() {
+    stop();
+    if (set_) {
+        set_.reset();
+        emit availabilityChanged(false);
     }
 }
 

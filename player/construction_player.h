@@ -12,6 +12,7 @@
 
 namespace engine {
 class CanvasWidget;
+struct PixelMapping;
 } // namespace engine
 
 namespace player {
@@ -24,6 +25,8 @@ struct CanvasView {
     QSize client;
 };
 CanvasView viewOf(const engine::CanvasWidget& canvas);
+// The view a figure's record was drawn in.
+CanvasView viewOf(const engine::PixelMapping& mapping);
 
 // Plays the construction of the curve set last drawn on its window's canvas step by step over
 // the canvas, about 6 s for the 181 steps. Space pauses and resumes; Escape stops it; any other
@@ -41,6 +44,9 @@ public:
 
     // The set just drawn on the canvas, played from then on where it was drawn.
     void remember(const curves::CurveSet& set);
+    // A set drawn earlier in the view given, as after an undo; or none.
+    void remember(const curves::CurveSet& set, const CanvasView& view);
+    void forget();
     bool hasSet() const { return set_.has_value(); }
 
     // Plays the set remembered; false, and nothing shown, when there is none or the window is

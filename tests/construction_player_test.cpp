@@ -127,17 +127,19 @@ private slots:
         test::RecordedMessages messages;
         windows::Form4& plot = test::openPlot(flow);
         const QList<QAction*> entries = plot.figureMenu().menu()->actions();
-        QCOMPARE(entries.size(), 4);
+        QVERIFY(entries.size() >= 4);
         QCOMPARE(entries.at(3), plot.MostraCostruzione);
         QCOMPARE(entries.at(0), plot.figureMenu().exportAction());
         QCOMPARE(entries.at(1), plot.figureMenu().copyAction());
         QCOMPARE(entries.at(2), plot.figureMenu().printAction());
 
-        // Opened as by a right click on the plot, the last entry chosen with the keyboard.
+        // Opened as by a right click on the plot, the fourth entry chosen with the keyboard.
         QTimer::singleShot(0, [&plot] {
             QMenu* menu = plot.figureMenu().menu();
             QTRY_VERIFY(menu->isVisible());
-            QTest::keyClick(menu, Qt::Key_Up);
+            for (int entry = 0; entry < 4; ++entry) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
             QCOMPARE(menu->activeAction(), plot.MostraCostruzione);
             QTest::keyClick(menu, Qt::Key_Return);
         });

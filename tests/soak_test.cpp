@@ -1,6 +1,7 @@
 // Thousands of curve sets through the real plot window: the canvas is a retained image and the
-// figure keeps one record of each distinct set, so drawing more sets must not make the program
-// hold more memory, grow the image or grow the figure.
+// figure keeps one record of each distinct set, and the undo history is bounded, so drawing more
+// sets must not make the program hold more memory (once the history is full), grow the image or
+// grow the figure.
 
 #include "app/flow.h"
 #include "engine/canvas_widget.h"
@@ -48,6 +49,8 @@ namespace {
 
 constexpr int kSets = 10000;
 constexpr std::int64_t kTolerance = 2 * 1024 * 1024;
+// The undo history's thousand steps and a few more, past a multiple of its checkpoint spacing.
+constexpr int kHistoryFull = 1100;
 
 // Memory the process holds, in bytes, or nothing where it cannot be read.
 std::optional<std::int64_t> memoryInUse() {
@@ -99,7 +102,7 @@ void SoakTest::manyCurveSetsKeepMemoryImageAndFigureFlat() {
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
     std::set<std::pair<curves::PaletteIndex, bool>> distinct{{curves::PaletteIndex{0}, false}};
     const figure::Figure& figure = form4.plot().figure();
-    std::optional<std::int64_t> memoryAfterTenth;
+    std::optional<std::int64_t> memoryWithHistoryFull;
     QSize imageAfterTenth;
     QSize canvasAfterTenth;
     while (drawn < kSets) {
@@ -129,9 +132,12 @@ void SoakTest::manyCurveSetsKeepMemoryImageAndFigureFlat() {
         // Let the canvas flush its damage and repaint, as the event loop would between clicks.
         QCoreApplication::processEvents();
         if (drawn == 10) {
-            memoryAfterTenth = memoryInUse();
             imageAfterTenth = form4.canvas().image().size();
             canvasAfterTenth = form4.canvas().size();
+        }
+        // By then the undo history holds all the steps and canvas images it keeps.
+        if (drawn == kHistoryFull) {
+            memoryWithHistoryFull = memoryInUse();
         }
     }
 
@@ -148,14 +154,13 @@ void SoakTest::manyCurveSetsKeepMemoryImageAndFigureFlat() {
     QCOMPARE(form4.canvas().size(), canvasAfterTenth);
     QCOMPARE(form4.canvas().image().size(), imageAfterTenth);
     const std::optional<std::int64_t> memoryAfterLast = memoryInUse();
-    if (!memoryAfterTenth || !memoryAfterLast) {
+    if (!memoryWithHistoryFull || !memoryAfterLast) {
         QSKIP("memory in use cannot be read on this platform");
     }
-    const std::int64_t growth = *memoryAfterLast - *memoryAfterTenth;
-    QVERIFY2(
-        growth <= kTolerance,
-        qPrintable(
-            QStringLiteral("memory grew by %1 bytes over %2 sets").arg(growth).arg(kSets - 10)));
+    const std::int64_t growth = *memoryAfterLast - *memoryWithHistoryFull;
+    QVERIFY2(growth <= kTolerance, qPrintable(QStringLiteral("memory grew by %1 bytes over %2 sets")
+                                                  .arg(growth)
+                                                  .arg(kSets - kHistoryFull)));
 }
 
 QTEST_MAIN(SoakTest)

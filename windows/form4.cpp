@@ -1,5 +1,6 @@
 #include "windows/form4.h"
 
+#include "document/plot_history.h"
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
@@ -111,6 +112,9 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(MostraCostruzione, &QAction::triggered, player_, &player::ConstructionPlayer::play);
     connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
             &QAction::setEnabled);
+    // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
+    history_ = new document::PlotHistory(*this, *plot_, values_.Miocolor, *figureMenu_);
+    connect(history_, &document::PlotHistory::changed, this, &Form4::History_Changed);
 }
 
 void Form4::Form_Activate() {
@@ -132,6 +136,7 @@ double Form4::LeggiText4() {
 }
 
 void Form4::CALCOLA() {
+    const document::PlotHistory::Scope step = history_->step(document::StepKind::Drawing);
     if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
         player_->remember(*drawn);
     }
@@ -142,6 +147,7 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
+    const document::PlotHistory::Scope step = history_->step(document::StepKind::Clearing);
     plot_->clear();
     Form_Activate();
 }
@@ -158,6 +164,15 @@ void Form4::Command4_Click() {
 
 void Form4::Command5_Click() {
     CALCOLA();
+}
+
+void Form4::History_Changed() {
+    // The player plays the most recent set still on the plot, where it was drawn.
+    if (const figure::FigureRecord* last = plot_->figure().lastCurveSet()) {
+        player_->remember(last->set, player::viewOf(last->mapping));
+    } else {
+        player_->forget();
+    }
 }
 
 curves::SegmentValue Form4::VALa() const {

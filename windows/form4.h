@@ -14,6 +14,10 @@ namespace engine {
 class CanvasWidget;
 } // namespace engine
 
+namespace document {
+class PlotHistory;
+} // namespace document
+
 namespace figure {
 class FigureMenu;
 } // namespace figure
@@ -70,6 +74,8 @@ public:
     // The canvas as the window draws on it, noting the figure; and the figure's menu.
     figure::RecordingCanvas& plot() { return *plot_; }
     figure::FigureMenu& figureMenu() { return *figureMenu_; }
+    // The curve sets on the plot and the steps that undo and redo them.
+    document::PlotHistory& history() { return *history_; }
 
 private:
     curves::SegmentValue VALa() const override;
@@ -80,6 +86,8 @@ private:
     void setMiocolor(curves::PaletteIndex value) override;
     bool chordsWanted() const override { return chords_; }
     void message(const std::string& text) override;
+    // After an undo or a redo: the player's set is the most recent one left.
+    void History_Changed();
 
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
@@ -87,6 +95,7 @@ private:
     std::unique_ptr<figure::RecordingCanvas> plot_;
     figure::FigureMenu* figureMenu_;
     player::ConstructionPlayer* player_;
+    document::PlotHistory* history_;
 };
 
 } // namespace windows

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "document/history.h"
+#include "figure/figure.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QWidget;
+
+namespace figure {
+class FigureMenu;
+} // namespace figure
+
+namespace document {
+
+// What a step drew onto the plot: the figure's records in drawing order, after clearing the
+// plot when it began by that. The first `own` records are the step's; the rest were drawn after
+// it by no step (the axes of an activation), and stay on the plot when the step is undone.
+struct StepDrawing {
+    bool clears = false;
+    std::vector<figure::FigureRecord> records;
+    std::size_t own = 0;
+    // The device pixels the records may touch, once asked for.
+    mutable std::optional<QRect> bounds;
+};
+
+// Undo and redo on the plot: "Annulla" (the standard Undo keys) takes back the last step and
+// "Ripeti" (the standard Redo keys and Ctrl+Y) does it again, on the figure's menu and as the
+// window's shortcuts, which a focused text box keeps for its own text.
+//
+// A step is everything drawn while a Scope lives (an inner one joins the outer):
+//
+//     const document::PlotHistory::Scope step = history.step(document::StepKind::Opening);
+//     plot.clear();
+//     ... // each set run through the recording canvas's CALCOLA
+//
+// A drawing step that drew no curve set is no step, nor is drawing outside a step (the axes of
+// an activation): it stays on the plot when the steps before it are undone.
+// Undo redraws the plot from the records of the steps before, starting from the nearest of a
+// few images of the canvas kept every kCheckpointEvery steps; the figure loses the step's
+// records too. The colour counter takes the value it had before the step.
+class PlotHistory : public QObject, private figure::FigureListener {
+    Q_OBJECT
+
+public:
+    // Images kept of the canvas: at most this many, and at most this many bytes in all.
+    static constexpr int kCheckpoints = 4;
+    static constexpr qsizetype kCheckpointBytes = qsizetype{32} * 1024 * 1024;
+    static constexpr std::uint64_t kCheckpointEvery = 8;
+
+    PlotHistory(QWidget& window, figure::RecordingCanvas& plot, curves::PaletteIndex& Miocolor,
+                figure::FigureMenu& menu);
+    ~PlotHistory() override;
+
+    class Scope {
+    public:
+        explicit Scope(PlotHistory& history) : history_(&history) {}
+        ~Scope() {
+            if (history_ != nullptr) {
+                history_->endStep();
+            }
+        }
+        Scope(Scope&& other) noexcept : history_(other.history_) { other.history_ = nullptr; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        Scope& operator=(Scope&&) = delete;
+
+    private:
+        PlotHistory* history_;
+    };
+    [[nodiscard]] Scope step(StepKind kind);
+
+    // The curve sets on the plot since it was last cleared, oldest first.
+    const std::vector<curves::CurveSet>& sets() const { return history_.sets(); }
+    const History<StepDrawing>& history() const { return history_; }
+    // The record of the most recent curve set on the plot; null when none.
+    const figure::FigureRecord* lastSetRecord() const;
+
+    QAction* undoAction() const { return undo_; }
+    QAction* redoAction() const { return redo_; }
+    void undo();
+    void redo();
+
+    // The canvas images kept, newest first: the steps done before each (counting forgotten ones).
+    std::vector<std::uint64_t> checkpointPositions() const;
+    qsizetype checkpointBytes() const;
+    // Bytes held by the steps' records and curve sets and by the records no undo reaches.
+    std::size_t recordBytes() const;
+
+signals:
+    // After an undo or a redo changed the plot.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Checkpoint {
+        std::uint64_t position = 0; // steps done before it, forgotten ones included
+        std::uint64_t stepId = 0;   // the last of them
+        std::size_t records = 0;    // how many records that step had drawn then
+        QImage image;
+    };
+
+    void added(const figure::FigureRecord& record) override;
+    void cleared() override;
+    void beginStep(StepKind kind);
+    void endStep();
+    // Drawing that belongs to no step: after the last done step, or with what no undo reaches
+    // when none is done.
+    void addOutsideSteps(const std::vector<figure::FigureRecord>& records);
+    void forget(const std::vector<StepDrawing>& drawings);
+    std::uint64_t position() const { return history_.forgotten() + history_.done(); }
+    bool isValid(const Checkpoint& checkpoint) const;
+    void keepCheckpoint();
+    void pruneCheckpoints();
+    static const QRect& boundsOf(const StepDrawing& drawing);
+    // Redraws the canvas, which shows the first `shown` steps, for the steps now done.
+    void redrawFrom(std::size_t shown);
+    // The figure of the steps now done.
+    void rebuildFigure();
+    void updateActions();
+
+    QWidget& window_;
+    figure::RecordingCanvas& plot_;
+    curves::PaletteIndex& Miocolor_;
+    History<StepDrawing> history_;
+    // What the forgotten steps left on the plot since it was last cleared.
+    figure::Figure base_;
+    // The step being drawn.
+    int depth_ = 0;
+    Step pending_;
+    StepDrawing pendingDrawing_;
+    std::vector<Checkpoint> checkpoints_;
+    QAction* undo_;
+    QAction* redo_;
+};
+
+} // namespace document
