@@ -1,13 +1,17 @@
 // The steps the construction is played back from are the ones it draws: every played point
 // lands on the dot the curve set drew, in the same order, and a step the set cut short is marked.
+// A set's record draws it again call for call, and tells sets apart bit for bit.
 
 #include "curves/calcola.h"
+#include "curves/curve_set.h"
 #include "curves/playback.h"
 #include "tests/support/recording.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -198,6 +202,129 @@ TEST(PlaybackSegments, HugeSegmentsStayDefined) {
     for (const curves::PlayedStep& step : steps) {
         EXPECT_FALSE(step.drawn()) << "step " << step.step;
     }
+}
+
+// --- What a set was drawn with, drawn again ----------------------------------------------------
+
+struct ReplayCase {
+    const char* name;
+    curves::PaletteIndex counter; // before the run
+    bool chords;
+    double V1e;
+    double PX;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReplayCase& c) {
+    return out << c.name;
+}
+
+// The drawing calls of a recording, to be compared call by call.
+std::vector<testing_support::Event> drawing(const testing_support::Recording& log) {
+    std::vector<testing_support::Event> calls;
+    for (const testing_support::Event& e : log.events) {
+        if (e.isDrawing()) {
+            calls.push_back(e);
+        }
+    }
+    return calls;
+}
+
+class SetReplayDrawsTheSet : public testing::TestWithParam<ReplayCase> {};
+
+// The set as the construction drew it, and drawn again from its record alone: the same calls in
+// the same colours, the counter folding from 14 to 1 included.
+TEST_P(SetReplayDrawsTheSet, SameCallsInTheSameColours) {
+    const ReplayCase& c = GetParam();
+    testing_support::PlotRecorder plot;
+    plot.m.CX = 310.0f;
+    plot.m.CY = 225.0f;
+    plot.host.colour = c.counter;
+    plot.host.inputs = {c.V1e, 0.25, c.PX, 0.0};
+    plot.run(c.chords);
+
+    curves::CurveSet set;
+    set.VALa = 86.0;
+    set.VALb = 55.0;
+    set.VALc = 112.0;
+    set.VALd = -27.0;
+    set.V1e = c.V1e;
+    set.V2e = 0.25;
+    set.PX = c.PX;
+    set.P1 = curves::kP1;
+    set.CX = 310.0f;
+    set.CY = 225.0f;
+    set.chords = c.chords;
+    set.colour = static_cast<curves::PaletteIndex>(c.counter + 1);
+    EXPECT_EQ(set.counterBefore(), c.counter);
+    EXPECT_EQ(set.counterAfter(), plot.host.colour);
+
+    testing_support::Recording again;
+    testing_support::RecordingCanvas canvas(again);
+    curves::SetReplay replay(set);
+    curves::CALCOLA(replay.members, replay, canvas);
+
+    const std::vector<testing_support::Event> drawn = drawing(plot.log);
+    const std::vector<testing_support::Event> replayed = drawing(again);
+    ASSERT_EQ(replayed.size(), drawn.size());
+    ASSERT_GT(drawn.size(), 300u);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(replayed[i].kind, drawn[i].kind) << "call " << i;
+        EXPECT_EQ(replayed[i].colour, drawn[i].colour) << "call " << i;
+        EXPECT_EQ(replayed[i].pen, drawn[i].pen) << "call " << i;
+        EXPECT_TRUE(replayed[i].x1 == drawn[i].x1 && replayed[i].y1 == drawn[i].y1 &&
+                    replayed[i].x2 == drawn[i].x2 && replayed[i].y2 == drawn[i].y2)
+            << "call " << i;
+    }
+    EXPECT_EQ(replay.Miocolor(), plot.host.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CurveSet, SetReplayDrawsTheSet,
+    testing::Values(ReplayCase{"first_colour", 0, false, 0.0, 0.0},
+                    ReplayCase{"chords_swung", 5, true, 2.0, 0.0},
+                    ReplayCase{"counter_13_raised_to_14_folds_to_1", 13, true, 0.0, 20.0}),
+    [](const testing::TestParamInfo<ReplayCase>& row) { return std::string(row.param.name); });
+
+// Two sets are the same only when every field is, bit for bit: a set drawn again with chords, in
+// another colour or with -0 for 0 is another set.
+TEST(CurveSetIdentity, EveryFieldBitForBit) {
+    curves::CurveSet base;
+    base.VALa = 86.0;
+    base.VALb = 55.0;
+    base.VALc = 112.0;
+    base.VALd = -27.0;
+    base.P1 = curves::kP1;
+    base.CX = 310.0f;
+    base.CY = 225.0f;
+    base.colour = 4;
+    const std::vector<std::pair<const char*, std::function<void(curves::CurveSet&)>>> changes = {
+        {"VALa", [](curves::CurveSet& s) { s.VALa = 86.5; }},
+        {"VALb", [](curves::CurveSet& s) { s.VALb = -55.0; }},
+        {"VALc", [](curves::CurveSet& s) { s.VALc = 113.0; }},
+        {"VALd", [](curves::CurveSet& s) { s.VALd = 27.0; }},
+        {"V1e", [](curves::CurveSet& s) { s.V1e = -0.0; }},
+        {"V2e", [](curves::CurveSet& s) { s.V2e = 0.25; }},
+        {"PX", [](curves::CurveSet& s) { s.PX = 20.0; }},
+        {"PY", [](curves::CurveSet& s) { s.PY = 1e-300; }},
+        {"P1", [](curves::CurveSet& s) { s.P1 = std::nextafter(s.P1, 1.0f); }},
+        {"CX", [](curves::CurveSet& s) { s.CX = 311.0f; }},
+        {"CY", [](curves::CurveSet& s) { s.CY = 224.0f; }},
+        {"chords", [](curves::CurveSet& s) { s.chords = true; }},
+        {"colour", [](curves::CurveSet& s) { s.colour = 5; }},
+    };
+    for (const auto& [field, change] : changes) {
+        curves::CurveSet other = base;
+        change(other);
+        EXPECT_FALSE(other == base) << field;
+        EXPECT_NE(other.hash(), base.hash()) << field;
+    }
+    curves::CurveSet same = base;
+    EXPECT_TRUE(same == base);
+    EXPECT_EQ(same.hash(), base.hash());
+    // A value that is not a number is still the same bits.
+    base.PX = std::numeric_limits<double>::quiet_NaN();
+    same.PX = base.PX;
+    EXPECT_TRUE(same == base);
 }
 
 } // namespace
