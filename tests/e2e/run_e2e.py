@@ -119,7 +119,8 @@ class Morventa:
     # -- message boxes --------------------------------------------------------------------------
 
     def expect_message(self, text, timeout=PATIENCE):
-        """Waits for the message box, checks its caption and text, and presses OK with Enter."""
+        """Waits for the message box, checks its caption and text, and presses OK with Enter;
+        returns when the box closed, for expect_no_message."""
         self.s.wait_active(BOX_TITLE, timeout)
         box = self.s.window(BOX_TITLE)
 
@@ -136,6 +137,7 @@ class Morventa:
         self.s.key("Return")
         wait_for(lambda: box not in self.s.windows_named(BOX_TITLE), PATIENCE,
                  "the message box to close")
+        return time.monotonic()
 
     def expect_over_its_window(self, box):
         """The box belongs to a window of the program, and the window manager shows it over the
@@ -152,10 +154,15 @@ class Morventa:
               f"the message box at {(box_left, box_top, box_width, box_height)} is not over the "
               f"middle of its window at {(left, top, width, height)}")
 
-    def expect_no_message(self, within=0.6):
-        deadline = time.monotonic() + within
-        while time.monotonic() < deadline:
+    def expect_no_message(self, within=0.6, since=None):
+        """No message box opens within `within` seconds from now, or from `since` (when the last
+        box closed). A box stays open until OK is pressed, so checks made since then count
+        towards that time, and a box opened meanwhile is still seen here."""
+        deadline = (time.monotonic() if since is None else since) + within
+        while True:
             check(not self.s.windows_named(BOX_TITLE), "an unexpected message box is open")
+            if time.monotonic() >= deadline:
+                return
             time.sleep(0.05)
 
     # -- the plot -------------------------------------------------------------------------------
@@ -336,13 +343,13 @@ def scenario_full_sequence(m, locale_name):
 
     m.type_into(FORM3_TITLE, layout.FORM3, "Text2", "abc")
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
-    m.expect_message("VALb non \u00e8 un numero")
+    closed = m.expect_message("VALb non \u00e8 un numero")
     m.expect_text(FORM3_TITLE, layout.FORM3, "Text2", "")
     m.expect_box_colour(FORM3_TITLE, layout.FORM3, "Text2", RED)
     for name in ("Text1", "Text3", "Text4"):
         m.expect_text(FORM3_TITLE, layout.FORM3, name, START_TEXTS[name])
         m.expect_box_colour(FORM3_TITLE, layout.FORM3, name, WHITE)
-    m.expect_no_message()
+    m.expect_no_message(since=closed)
     m.assert_absent("Form4")
     say("letters in Text2: its message, Text2 emptied and red after the box closed, no Form4")
 
@@ -414,11 +421,11 @@ def scenario_activation(m, locale_name):
 
     m.type_into("Form4", layout.FORM4, "Text1", "x")
     m.click("Form4", layout.FORM4, "Command5")
-    m.expect_message("Incremento OA non \u00e8 un numero")
-    m.expect_no_message()
+    closed = m.expect_message("Incremento OA non \u00e8 un numero")
     m.expect_text("Form4", layout.FORM4, "Text1", "0")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
     m.expect_plot(plot, settle=0.6, what="the plot after the message box closed")
+    m.expect_no_message(since=closed)
     say("closing a message box on Form4 adds no curve set")
 
     left, top, width, height = m.client("Form4")
@@ -520,12 +527,12 @@ def scenario_typed_bad_input(m, locale_name):
     def refused(name, text, message, others):
         m.type_into(title, table, name, text)
         m.click(title, table, "Command2")
-        m.expect_message(message)
-        m.expect_no_message()
+        closed = m.expect_message(message)
         m.expect_text(title, table, name, "")
         m.expect_box_colour(title, table, name, RED)
         for other, kept in others.items():
             m.expect_text(title, table, other, kept)
+        m.expect_no_message(since=closed)
         m.assert_absent("Form4")
         say(f"Form3 {name} {text!r}: {message!r}, emptied and red, the others kept")
 
@@ -552,21 +559,22 @@ def scenario_typed_bad_input(m, locale_name):
             ("Text2", "-inf", "Incremento AB non \u00e8 un numero")):
         m.type_into("Form4", layout.FORM4, name, text)
         m.click("Form4", layout.FORM4, "Command5")
-        m.expect_message(message)
-        m.expect_no_message()
+        closed = m.expect_message(message)
         for other, kept in inputs.items():
             m.expect_text("Form4", layout.FORM4, other, kept)
         plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
         m.expect_plot(plot, what=f"the plot after {text!r} in {name}")
+        m.expect_no_message(since=closed)
         say(f"Form4 {name} {text!r}: {message!r} once, the box reads '0', the sets intact")
 
     m.type_into("Form4", layout.FORM4, "Text1", "1000")
     m.click("Form4", layout.FORM4, "Command5")
     plot.calcola(START_VALUES, (1000.0, 0, 0, 0), chords=False)
+    closed = None
     for message in plot.messages:
-        m.expect_message(message)
-    m.expect_no_message()
+        closed = m.expect_message(message)
     m.expect_plot(plot, what="the set with t1 = 1000")
+    m.expect_no_message(since=closed)
     say("t1 = 1000 draws the set the construction computes")
 
     m.type_into("Form4", layout.FORM4, "Text1", "0")

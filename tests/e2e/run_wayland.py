@@ -374,12 +374,16 @@ class Program:
 
     def press_by_keyboard(self, title, name):
         """Moves the focus with Tab to the named button and presses it with Space."""
+        focused = self.focused(title)
         for _ in range(12):
-            if self.focused(title) == name:
+            if focused == name:
                 self.s.key("space")
                 return
             self.s.key("Tab")
-            time.sleep(0.1)
+            before = focused
+            focused = wait_for(lambda: (lambda f: f if f != before else None)(self.focused(title)),
+                               PATIENCE, f"Tab to move the focus on {title!r} from {before!r}",
+                               interval=0.1)
         raise Failure(f"Tab never reached {name!r} on {title!r}")
 
     # -- the plot -----------------------------------------------------------------------------
@@ -404,8 +408,12 @@ class Program:
                     counts[index] += 1
         return counts
 
-    def expect_sets(self, sets, settle=1.0, what="the plot"):
-        """The plot in front shows the dots of its latest set, in colour `sets`, and no other."""
+    def expect_sets(self, sets, settle=0.3, what="the plot"):
+        """The plot in front shows the dots of its latest set, in colour `sets`, and no other.
+
+        Each set is drawn in the next colour, so a set drawn too many shows here as the wrong
+        colour however late it came, at the latest by the next call: the settling time is short
+        but for the last call."""
         def seen():
             counts = self.colours_on_plot()
             others = {i: n for i, n in enumerate(counts) if n and i != sets}
