@@ -895,7 +895,7 @@ def scenario_figure(m, locale_name):
 
     m.s.key("ctrl+c")
     targets = wait_for(lambda: (lambda t: t if b"image/png" in t else None)(clipboard("TARGETS")),
-                       5, "the figure on the clipboard")
+                       PATIENCE, "the figure on the clipboard")
     check(b"image/svg+xml" in targets, f"the clipboard offers {targets!r}")
     png = clipboard("image/png")
     image = Screenshot.from_ppm(subprocess.run(["convert", "png:-", "-depth", "8", "ppm:-"],
@@ -939,7 +939,7 @@ def scenario_figure(m, locale_name):
     named = wait_for(lambda: [n["text"] for n in m.s.accessible_tree()
                               if n["window"] == "Salva figura" and n["role"] == "text"
                               and n["text"] == "morventa.svg"] or None,
-                     5, "the dialog to offer morventa.svg again")
+                     PATIENCE, "the dialog to offer morventa.svg again")
     check(named, "no name offered")
     m.s.key("ctrl+a")
     m.s.type("seconda")
@@ -1017,7 +1017,7 @@ def scenario_export_dialog(m, locale_name):
                 and n["showing"] and (role is None or n["role"] == role)]
 
     def named(name):
-        found = wait_for(lambda: [n for n in nodes() if n["name"] == name] or None, 5,
+        found = wait_for(lambda: [n for n in nodes() if n["name"] == name] or None, PATIENCE,
                          f"{name!r} in the export dialog")
         return found[0]
 
@@ -1034,7 +1034,7 @@ def scenario_export_dialog(m, locale_name):
     check(not grey_checks(white), "the preview shows checks on a white background")
     # "Sfondo" by its label's letter, and one entry down: "Trasparente".
     m.s.key("alt+s", "Down")
-    clear = wait_for(lambda: (lambda p: p if p != white else None)(preview()), 5,
+    clear = wait_for(lambda: (lambda p: p if p != white else None)(preview()), PATIENCE,
                      "the preview to follow the background")
     check(grey_checks(clear), "the clear background shows no checks in the preview")
     say("the preview follows the background chosen with the keyboard")
@@ -1046,13 +1046,13 @@ def scenario_export_dialog(m, locale_name):
     time.sleep(0.3)
     m.s.key("Down", "Return")
     wait_for(lambda: [n for n in nodes("combo box") if n["name"] == "Tutto il grafico"] or None,
-             5, "the area to become the whole plot")
+             PATIENCE, "the area to become the whole plot")
     whole = preview()
     check(whole != clear or grey_checks(whole), "the preview lost the clear background")
     m.s.key("alt+p", "Down", "Down")  # PNG at 4x
     m.s.key("alt+c")  # the caption
     wait_for(lambda: [n for n in nodes("check box") if n["name"] == "Didascalia" and n["checked"]]
-             or None, 5, "the caption to be ticked")
+             or None, PATIENCE, "the caption to be ticked")
     chosen = preview()
     ok = named("OK")
     ox, oy, ow, oh = ok["extents"]
@@ -1063,20 +1063,20 @@ def scenario_export_dialog(m, locale_name):
     m.s.type(saved)
     m.s.key("Return")
     m.s.wait_active("Form4")
-    wait_for(lambda: os.path.exists(saved), 5, "the PNG to be written")
+    wait_for(lambda: os.path.exists(saved), PATIENCE, "the PNG to be written")
     with open(saved, "rb") as file:
         check(file.read(8) == b"\x89PNG\r\n\x1a\n", "the saved file is no PNG")
     say("OK leads to the save dialog, which writes the PNG")
 
     m.s.key("ctrl+e")
     m.s.wait_active("Esporta figura")
-    combos = wait_for(lambda: {n["name"] for n in nodes("combo box")} or None, 5,
+    combos = wait_for(lambda: {n["name"] for n in nodes("combo box")} or None, PATIENCE,
                       "the export dialog's choices")
     wanted = {"Tutto il grafico", "Trasparente", "4\u00d7"}
     check(wanted <= combos, f"the dialog opened again on {sorted(combos)}, not {sorted(wanted)}")
     check([n for n in nodes("check box") if n["name"] == "Didascalia" and n["checked"]],
           "the caption is no longer ticked")
-    wait_for(lambda: preview() == chosen, 5, "the preview to be the one chosen before")
+    wait_for(lambda: preview() == chosen, PATIENCE, "the preview to be the one chosen before")
     m.s.key("Escape")
     m.s.wait_active("Form4")
     m.expect_no_message()

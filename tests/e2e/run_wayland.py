@@ -292,7 +292,7 @@ class NestedSession(Session):
             self.kwin_call("start")
             answer = wait_for(lambda: re.search(rf"{tag}: (.*)$", self._read("compositor.log"),
                                                 re.MULTILINE),
-                              5, "kwin's script to answer", interval=0.02)
+                              PATIENCE, "kwin's script to answer", interval=0.02)
         finally:
             self.kwin_call("unloadScript", "string:" + tag)
         shown = json.loads(answer.group(1))
@@ -546,9 +546,9 @@ def play(p, compositor):
 
     p.click("Form4", layout.FORM4, "Command3")
     try:
-        status = s.app.wait(timeout=5)
+        status = s.app.wait(timeout=PATIENCE)
     except subprocess.TimeoutExpired:
-        raise Failure("the program was still running 5 s after ESCI") from None
+        raise Failure(f"the program was still running {PATIENCE} s after ESCI") from None
     check(status == 0, f"the program ended with status {status}")
     output = s.program_output().strip()
     check(not output, "the program wrote on its output:\n" + output)
