@@ -164,14 +164,7 @@ private slots:
     void init() {
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();
-        flow_->values().Incr = 0.75;
-        const test::Segments start;
-        flow_->values().VALa = start.VALa;
-        flow_->values().VALb = start.VALb;
-        flow_->values().VALc = start.VALc;
-        flow_->values().VALd = start.VALd;
-        flow_->show(form4());
-        QVERIFY(QTest::qWaitForWindowExposed(&form4()));
+        QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
         drawSets(3);
     }
 
