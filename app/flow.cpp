@@ -86,7 +86,13 @@ windows::Form3& Flow::form3() {
     return create(form3_, values_);
 }
 windows::Form4& Flow::form4() {
-    return create(form4_, values_);
+    const bool created = !form4_;
+    windows::Form4& form = create(form4_, values_);
+    if (created) {
+        connect(&form, &windows::Form4::segmentValuesOpened, this,
+                [this] { form3().showSegmentValues(); });
+    }
+    return form;
 }
 
 void Flow::showForm2() {

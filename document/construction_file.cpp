@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr std::string_view kSegments = "segments";
 constexpr std::string_view kCalibration = "calibration";
 constexpr std::string_view kSet = "set";
+constexpr std::string_view kAxes = "axes";
 constexpr std::string_view kEmpty = "empty";
 constexpr std::size_t kSetFields = 10; // VALa ... VALd, t1, t2, X, Y, chords, colour
 constexpr curves::PaletteIndex kFirstColour = 1;
@@ -138,12 +140,24 @@ public:
             if (!nextLine(line)) {
                 return error_;
             }
-            if (construction.sets.size() == kMaxSets) {
-                fail("pi\u00f9 di " + std::to_string(kMaxSets) + " insiemi di curve");
-                return error_;
+            if (line.substr(0, line.find(' ')) == kAxes) {
+                Words words;
+                if (!fields(line, 0, words)) {
+                    return error_;
+                }
+                if (construction.axes.size() == kMaxSets) {
+                    fail("pi\u00f9 di " + std::to_string(kMaxSets) + " righe " + quoted(kAxes));
+                    return error_;
+                }
+                construction.axes.push_back(construction.sets.size());
+                continue;
             }
             curves::CurveSet set;
             if (!setLine(line, set)) {
+                return error_;
+            }
+            if (construction.sets.size() == kMaxSets) {
+                fail("pi\u00f9 di " + std::to_string(kMaxSets) + " insiemi di curve");
                 return error_;
             }
             construction.sets.push_back(set);
@@ -351,7 +365,16 @@ std::string writeConstruction(const Construction& construction) {
     out += ' ';
     appendNumber(out, construction.Incr);
     out += '\n';
-    for (const curves::CurveSet& set : construction.sets) {
+    auto axes = construction.axes.begin();
+    const auto axesAfter = [&](std::size_t sets) {
+        for (; axes != construction.axes.end() && *axes <= sets; ++axes) {
+            out += kAxes;
+            out += '\n';
+        }
+    };
+    for (std::size_t i = 0; i < construction.sets.size(); ++i) {
+        axesAfter(i);
+        const curves::CurveSet& set = construction.sets[i];
         out += kSet;
         for (const double value :
              {set.VALa, set.VALb, set.VALc, set.VALd, set.V1e, set.V2e, set.PX, set.PY}) {
@@ -362,6 +385,7 @@ std::string writeConstruction(const Construction& construction) {
         out += std::to_string(set.colour);
         out += '\n';
     }
+    axesAfter(std::numeric_limits<std::size_t>::max());
     return out;
 }
 

@@ -51,6 +51,10 @@ std::vector<std::uint64_t> fileFields(const Construction& c) {
             fields.push_back(std::bit_cast<std::uint32_t>(v));
         }
     }
+    fields.push_back(c.axes.size());
+    for (const std::size_t after : c.axes) {
+        fields.push_back(after);
+    }
     return fields;
 }
 
@@ -159,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"tab",
                 withSet("set 86 55 112 -27 0 0 0 0 0\t1"),
                 {5, "riga incompleta: 9 valori invece di 10"}},
+        BadFile{"axesWithAValue", withSet("axes 1"), {5, "troppi valori: 1 invece di 0"}},
         BadFile{"unknownItem", withSet("circle 1 2 3"), {5, "voce sconosciuta \u00abcircle\u00bb"}},
         BadFile{"blankLine", withSet(""), {5, "voce sconosciuta \u00ab\u00bb"}},
         BadFile{"setNumberMalformed",
@@ -228,16 +233,24 @@ TEST(RefusedFile, MoreSetsThanTheBound) {
     for (std::size_t i = 0; i < document::kMaxSets; ++i) {
         bytes += line;
     }
+    // As many axes lines as sets are allowed besides.
+    for (std::size_t i = 0; i < document::kMaxSets; ++i) {
+        bytes += "axes\n";
+    }
     // At the bound it is a construction.
     const std::variant<Construction, ReadError> atBound = readConstruction(bytes);
     ASSERT_TRUE(std::holds_alternative<Construction>(atBound));
     EXPECT_EQ(std::get<Construction>(atBound).sets.size(), document::kMaxSets);
 
-    bytes += line;
-    const std::variant<Construction, ReadError> beyond = readConstruction(bytes);
-    ASSERT_TRUE(std::holds_alternative<ReadError>(beyond));
-    EXPECT_EQ(std::get<ReadError>(beyond), (ReadError{static_cast<int>(document::kMaxSets) + 4,
-                                                      "pi\u00f9 di 100000 insiemi di curve"}));
+    const int next = static_cast<int>(2 * document::kMaxSets) + 4;
+    const std::variant<Construction, ReadError> setBeyond = readConstruction(bytes + line);
+    ASSERT_TRUE(std::holds_alternative<ReadError>(setBeyond));
+    EXPECT_EQ(std::get<ReadError>(setBeyond),
+              (ReadError{next, "pi\u00f9 di 100000 insiemi di curve"}));
+    const std::variant<Construction, ReadError> axesBeyond = readConstruction(bytes + "axes\n");
+    ASSERT_TRUE(std::holds_alternative<ReadError>(axesBeyond));
+    EXPECT_EQ(std::get<ReadError>(axesBeyond),
+              (ReadError{next, "pi\u00f9 di 100000 righe \u00abaxes\u00bb"}));
 }
 
 TEST(RefusedFile, BySizeBeforeReading) {
@@ -245,7 +258,7 @@ TEST(RefusedFile, BySizeBeforeReading) {
     EXPECT_EQ(document::refuseBySize(document::kMaxFileBytes), std::nullopt);
     const std::uint64_t gigabyte = std::uint64_t{1} << 30;
     EXPECT_EQ(document::refuseBySize(gigabyte),
-              (ReadError{0, "file troppo grande: 1073741824 byte (al massimo 25600768)"}));
+              (ReadError{0, "file troppo grande: 1073741824 byte (al massimo 26100768)"}));
     // The bound holds room for the most sets, each of the longest numbers.
     const std::string longest = "-2.2250738585072014e-308";
     std::string setLine = "set";
@@ -254,7 +267,7 @@ TEST(RefusedFile, BySizeBeforeReading) {
     }
     setLine += " 1 14\n";
     EXPECT_LE(setLine.size(), document::kMaxLineBytes + 1);
-    EXPECT_LE(std::string(kHead).size() + document::kMaxSets * setLine.size(),
+    EXPECT_LE(std::string(kHead).size() + document::kMaxSets * (setLine.size() + 5),
               document::kMaxFileBytes);
 }
 
@@ -323,6 +336,11 @@ Construction randomConstruction(std::mt19937_64& random, std::size_t sets) {
         s.colour = colour;
         colour = static_cast<curves::PaletteIndex>(colour == 14 ? 2 : colour + 1);
         c.sets.push_back(s);
+        // Now and then the plot window activated again: its axes drawn over the sets (twice in a
+        // row when its values were empty and it drew no set).
+        while (random() % 6 == 0) {
+            c.axes.push_back(c.sets.size());
+        }
     }
     return c;
 }
@@ -384,7 +402,10 @@ TEST(RoundTrip, AWrittenFileAsItReads) {
                              "calibration 0.71\n"
                              "set 86 55 112 -27 0 0 0 0 0 13\n"
                              "set -0 5e-324 1.7976931348623157e+308 0.1 1 -0.5 20 -15 1 14\n"
-                             "set 86 55 112 -27 0 0 0 0 1 1\n";
+                             "axes\n"
+                             "axes\n"
+                             "set 86 55 112 -27 0 0 0 0 1 1\n"
+                             "axes\n";
     const std::variant<Construction, ReadError> read = readConstruction(file);
     ASSERT_TRUE(std::holds_alternative<Construction>(read))
         << document::describe(std::get<ReadError>(read));
@@ -407,6 +428,7 @@ TEST(RoundTrip, AWrittenFileAsItReads) {
     EXPECT_TRUE(s.chords);
     EXPECT_EQ(s.colour, 14);
     EXPECT_EQ(c.sets[2].colour, 1);
+    EXPECT_EQ(c.axes, (std::vector<std::size_t>{2, 2, 3}));
     EXPECT_EQ(writeConstruction(c), file);
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -121,23 +122,29 @@ private slots:
         plot.player().stop();
     }
 
-    // The fourth entry of the figure's context menu, after export, copy and print.
+    // The fourth entry of the figure's context menu, after export, copy and print (which come
+    // after the construction file's entries).
     void fourthEntryOfTheFigureMenu() {
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = test::openPlot(flow);
-        const QList<QAction*> entries = plot.figureMenu().menu()->actions();
+        const QList<QAction*> all = plot.figureMenu().menu()->actions();
+        const QList<QAction*> entries = all.mid(all.indexOf(plot.figureMenu().exportAction()));
         QVERIFY(entries.size() >= 4);
         QCOMPARE(entries.at(3), plot.MostraCostruzione);
         QCOMPARE(entries.at(0), plot.figureMenu().exportAction());
         QCOMPARE(entries.at(1), plot.figureMenu().copyAction());
         QCOMPARE(entries.at(2), plot.figureMenu().printAction());
 
-        // Opened as by a right click on the plot, the fourth entry chosen with the keyboard.
-        QTimer::singleShot(0, [&plot] {
+        // Opened as by a right click on the plot, the entry chosen with the keyboard: Down once
+        // for each entry up to it, the separators skipped.
+        const auto downs =
+            std::count_if(all.begin(), all.begin() + all.indexOf(plot.MostraCostruzione) + 1,
+                          [](const QAction* a) { return !a->isSeparator(); });
+        QTimer::singleShot(0, [&plot, downs] {
             QMenu* menu = plot.figureMenu().menu();
             QTRY_VERIFY(menu->isVisible());
-            for (int entry = 0; entry < 4; ++entry) {
+            for (int entry = 0; entry < downs; ++entry) {
                 QTest::keyClick(menu, Qt::Key_Down);
             }
             QCOMPARE(menu->activeAction(), plot.MostraCostruzione);

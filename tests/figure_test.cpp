@@ -805,9 +805,13 @@ private slots:
         for (int i = 0; i < popup->childCount(); ++i) {
             names << popup->child(i)->text(QAccessible::Name);
         }
-        QCOMPARE(names.mid(0, 3), QStringList({QStringLiteral("Esporta figura\u2026"),
-                                               QStringLiteral("Copia figura"),
-                                               QStringLiteral("Stampa figura\u2026")}));
+        // The construction's entries first, then the figure's.
+        QCOMPARE(names.mid(0, 7),
+                 QStringList(
+                     {QStringLiteral("Apri costruzione\u2026"), QStringLiteral("Salva costruzione"),
+                      QStringLiteral("Salva costruzione con nome\u2026"), QString(),
+                      QStringLiteral("Esporta figura\u2026"), QStringLiteral("Copia figura"),
+                      QStringLiteral("Stampa figura\u2026")}));
         menu.menu()->hide();
         rightClick(form4().Command5, form4().Command5->rect().center());
         rightClick(form4().Frame2, QPoint(5, 5));

@@ -124,4 +124,15 @@ void Form3::Command2_Click() {
     navigation_.showForm4();
 }
 
+void Form3::showSegmentValues() {
+    Contr = true;
+    const auto show = [](engine::TextBox& box, const curves::SegmentValue& value) {
+        box.setText(value ? engine::Str(*value) : QString());
+    };
+    show(*Text1, values_.VALa);
+    show(*Text2, values_.VALb);
+    show(*Text3, values_.VALc);
+    show(*Text4, values_.VALd);
+}
+
 } // namespace windows

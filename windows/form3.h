@@ -39,6 +39,10 @@ public:
     void Command1_Click();
     void Command2_Click();
 
+    // Shows the shared segment values in the boxes, as an opened construction gave them (an
+    // empty value as an empty box); the start texts are not written after this.
+    void showSegmentValues();
+
 private:
     Navigation& navigation_;
     SharedValues& values_; // VALa ... VALd

@@ -115,10 +115,13 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
     history_ = new document::PlotHistory(*this, *plot_, values_.Miocolor, *figureMenu_);
     connect(history_, &document::PlotHistory::changed, this, &Form4::History_Changed);
+    constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
 }
 
 void Form4::Form_Activate() {
     curves::setUpPlot(m, values_.Incr, *plot_);
+    plotIncr_ = values_.Incr;
+    axes_.drewAxes(history_->sets().size());
     CALCOLA();
 }
 
@@ -149,6 +152,7 @@ void Form4::Command1_Click() {
 void Form4::Command2_Click() {
     const document::PlotHistory::Scope step = history_->step(document::StepKind::Clearing);
     plot_->clear();
+    axes_.cleared();
     Form_Activate();
 }
 
@@ -167,6 +171,7 @@ void Form4::Command5_Click() {
 }
 
 void Form4::History_Changed() {
+    axes_.setsNow(history_->sets().size());
     // The player plays the most recent set still on the plot, where it was drawn.
     if (const figure::FigureRecord* last = plot_->figure().lastCurveSet()) {
         player_->remember(last->set, player::viewOf(last->mapping));
@@ -196,6 +201,50 @@ void Form4::setMiocolor(curves::PaletteIndex value) {
 
 void Form4::message(const std::string& text) {
     engine::MsgBox(QString::fromStdString(text));
+}
+
+document::Construction Form4::construction() const {
+    return {{values_.VALa, values_.VALb, values_.VALc, values_.VALd},
+            plotIncr_,
+            history_->sets(),
+            axes_.marks()};
+}
+
+void Form4::openConstruction(const document::Construction& construction) {
+    // One step for undo: the plot as it was comes back whole.
+    const document::PlotHistory::Scope step = history_->step(document::StepKind::Opening);
+    plot_->clear();
+    axes_.cleared();
+    // The activation's set-up (the scale, this screen's field and the axes), then each set as its
+    // run drew it, without the messages the run gave then, and the axes again where an activation
+    // drew them (counted here: the history takes the step's sets in only as the step ends).
+    const auto setUp = [this](std::size_t setsBefore) {
+        curves::setUpPlot(m, values_.Incr, *plot_);
+        plotIncr_ = values_.Incr;
+        axes_.drewAxes(setsBefore);
+    };
+    setUp(0);
+    auto axes = construction.axes.begin();
+    for (std::size_t i = 0; i <= construction.sets.size(); ++i) {
+        for (; axes != construction.axes.end() && *axes == i; ++axes) {
+            setUp(i);
+        }
+        if (i == construction.sets.size()) {
+            break;
+        }
+        curves::SetReplay inputs(construction.sets[i]);
+        if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, inputs)) {
+            player_->remember(*drawn);
+        }
+    }
+    values_.VALa = construction.segments[0];
+    values_.VALb = construction.segments[1];
+    values_.VALc = construction.segments[2];
+    values_.VALd = construction.segments[3];
+    if (!construction.sets.empty()) {
+        values_.Miocolor = construction.sets.back().counterAfter();
+    }
+    emit segmentValuesOpened();
 }
 
 } // namespace windows

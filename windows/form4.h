@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/calcola.h"
+#include "document/construction_menu.h"
 #include "engine/controls.h"
 #include "engine/form.h"
 #include "figure/figure.h"
@@ -29,7 +30,7 @@ struct SharedValues;
 
 // The plot: axes and curve sets accumulating on a retained canvas, the four plot inputs and the
 // drawing buttons.
-class Form4 : public engine::Form, private curves::PlotHost {
+class Form4 : public engine::Form, private curves::PlotHost, private document::ConstructionPlot {
     Q_OBJECT
 
 public:
@@ -76,6 +77,12 @@ public:
     figure::FigureMenu& figureMenu() { return *figureMenu_; }
     // The curve sets on the plot and the steps that undo and redo them.
     document::PlotHistory& history() { return *history_; }
+    // Saving and opening the construction, on the figure's menu.
+    document::ConstructionMenu& constructionMenu() { return *constructionMenu_; }
+
+signals:
+    // An opened construction gave the segment values, for the entry window to show.
+    void segmentValuesOpened();
 
 private:
     curves::SegmentValue VALa() const override;
@@ -88,6 +95,8 @@ private:
     void message(const std::string& text) override;
     // After an undo or a redo: the player's set is the most recent one left.
     void History_Changed();
+    document::Construction construction() const override;
+    void openConstruction(const document::Construction& construction) override;
 
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
@@ -96,6 +105,10 @@ private:
     figure::FigureMenu* figureMenu_;
     player::ConstructionPlayer* player_;
     document::PlotHistory* history_;
+    document::ConstructionMenu* constructionMenu_;
+    document::AxesMarks axes_;
+    // The factor the plot was last set up with.
+    double plotIncr_ = 0.0;
 };
 
 } // namespace windows

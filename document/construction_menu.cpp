@@ -1,0 +1,193 @@
+#include "document/construction_menu.h"
+
+#include "document/construction_storage.h"
+#include "engine/messages.h"
+#include "figure/figure_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+namespace document {
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().constFirst().isLocalFile()) {
+        return {};
+    }
+    return data->urls().constFirst().toLocalFile();
+}
+
+// From about this many curve sets opening takes a moment: the busy cursor shows it.
+constexpr std::size_t kLongConstruction = 300;
+
+} // namespace
+
+ConstructionMenu::ConstructionMenu(QWidget& window, figure::FigureMenu& menu,
+                                   ConstructionPlot& plot)
+    : QObject(&window), window_(window), plot_(plot),
+      folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) {
+    const QString saveAs = QStringLiteral("Salva costruzione con nome\u2026");
+    open_ = menu.addEntry(QStringLiteral("Apri costruzione\u2026"), QKeySequence::Open);
+    save_ = menu.addEntry(QStringLiteral("Salva costruzione"), QKeySequence::Save);
+    // Windows has no Save As key: the one the other desktops use.
+    saveAs_ = QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
+                  ? menu.addEntry(saveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
+                  : menu.addEntry(saveAs, QKeySequence::SaveAs);
+    connect(open_, &QAction::triggered, this, &ConstructionMenu::open);
+    connect(save_, &QAction::triggered, this, &ConstructionMenu::save);
+    connect(saveAs_, &QAction::triggered, this, &ConstructionMenu::saveAs);
+
+    // The document's entries come first, the figure's after them.
+    QMenu* entries = menu.menu();
+    const QList<QAction*> figureEntries = entries->actions();
+    QAction* first = figureEntries.isEmpty() ? nullptr : figureEntries.constFirst();
+    for (QAction* action : {open_, save_, saveAs_}) {
+        entries->removeAction(action);
+        entries->insertAction(first, action);
+    }
+    entries->insertSeparator(first);
+
+    window_.setAcceptDrops(true);
+    window_.installEventFilter(this);
+}
+
+void ConstructionMenu::open() {
+    const QString path = askForName(false);
+    if (!path.isEmpty()) {
+        openFrom(path, true);
+    }
+}
+
+void ConstructionMenu::save() {
+    if (file_.isEmpty()) {
+        saveAs();
+    } else {
+        saveTo(file_);
+    }
+}
+
+void ConstructionMenu::saveAs() {
+    const QString path = askForName(true);
+    if (!path.isEmpty()) {
+        saveTo(path);
+    }
+}
+
+QString ConstructionMenu::askForName(bool saving) {
+    QFileDialog dialog(
+        &window_, saving ? QStringLiteral("Salva costruzione") : QStringLiteral("Apri costruzione"),
+        folder_);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Qt's own dialog, in Italian like the windows, as the figure's is.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    dialog.setNameFilter(constructionFilter());
+    dialog.setDefaultSuffix(QLatin1String(kConstructionSuffix));
+    if (saving) {
+        dialog.selectFile(file_.isEmpty()
+                              ? QStringLiteral("costruzione.") + QLatin1String(kConstructionSuffix)
+                              : QFileInfo(file_).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+bool ConstructionMenu::saveTo(const QString& path) {
+    const Construction construction = plot_.construction();
+    const QString reason = saveConstruction(path, construction);
+    if (!reason.isEmpty()) {
+        engine::MsgBox(saveFailure(path, reason));
+        return false;
+    }
+    file_ = path;
+    folder_ = QFileInfo(path).absolutePath();
+    savedSets_ = construction.sets;
+    return true;
+}
+
+bool ConstructionMenu::openFrom(const QString& path, bool askFirst) {
+    // Read first: a file that cannot be opened is reported without asking anything.
+    const LoadedConstruction loaded = loadConstruction(path);
+    if (!loaded.construction) {
+        engine::MsgBox(openFailure(path, loaded.reason));
+        return false;
+    }
+    if (askFirst && hasUnsavedSets() && !confirmDiscard()) {
+        return false;
+    }
+    openRead(path, *loaded.construction);
+    return true;
+}
+
+void ConstructionMenu::openRead(const QString& path, const Construction& construction) {
+    const bool busy = construction.sets.size() >= kLongConstruction;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    plot_.openConstruction(construction);
+    if (busy) {
+        QApplication::restoreOverrideCursor();
+    }
+    file_ = path;
+    folder_ = QFileInfo(path).absolutePath();
+    savedSets_ = plot_.construction().sets;
+}
+
+bool ConstructionMenu::hasUnsavedSets() const {
+    const std::vector<curves::CurveSet> sets = plot_.construction().sets;
+    return !sets.empty() && sets != savedSets_;
+}
+
+bool ConstructionMenu::confirmDiscard() {
+    QMessageBox box(QMessageBox::Question, engine::applicationTitle(),
+                    QStringLiteral("Il grafico contiene curve non salvate, che andranno perse.\n"
+                                   "Aprire comunque la costruzione?"),
+                    QMessageBox::Yes | QMessageBox::No, &window_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool ConstructionMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &window_) {
+        return false;
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!droppedFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = droppedFile(drop->mimeData());
+        if (path.isEmpty()) {
+            return false;
+        }
+        drop->acceptProposedAction();
+        // Opened once the drop is over: the source waits for its end, and opening may ask.
+        QTimer::singleShot(0, this, [this, path] { openFrom(path, true); });
+        return true;
+    }
+    return false;
+}
+
+} // namespace document

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "document/construction_file.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QAction;
+class QWidget;
+
+namespace figure {
+class FigureMenu;
+} // namespace figure
+
+namespace document {
+
+// What the plot offers its construction entries.
+class ConstructionPlot {
+public:
+    virtual ~ConstructionPlot() = default;
+
+    // The plot as a construction: the segment values, the calibration factor and the curve sets
+    // drawn since it was last cleared.
+    virtual Construction construction() const = 0;
+    // Clears the plot and draws the construction's sets, in order and in their colours, as the
+    // buttons would on this screen; takes its segment values and the colour counter after its
+    // last set.
+    virtual void openConstruction(const Construction& construction) = 0;
+};
+
+// Where the plot window's activations drew the axes again over the curve sets since the plot was
+// last cleared, as counts of the sets before them; the sets themselves are the history's. The
+// first set-up after a clearing is implied. An undo that takes sets back takes the marks beyond
+// them too; a clearing undone brings its sets back without their marks.
+class AxesMarks {
+public:
+    void drewAxes(std::size_t sets) {
+        if (setUp_) {
+            marks_.push_back(sets);
+        }
+        setUp_ = true;
+    }
+    void cleared() {
+        marks_.clear();
+        setUp_ = false;
+    }
+    void setsNow(std::size_t sets) {
+        while (!marks_.empty() && marks_.back() > sets) {
+            marks_.pop_back();
+        }
+    }
+    const std::vector<std::size_t>& marks() const { return marks_; }
+
+private:
+    std::vector<std::size_t> marks_;
+    bool setUp_ = false;
+};
+
+// The construction's entries on the figure's menu and as the window's shortcuts, with the
+// desktop's standard keys: "Apri costruzione…" (Open, Ctrl+O), "Salva costruzione" (Save,
+// Ctrl+S: to the file last saved or opened, else as "Salva costruzione con nome…") and
+// "Salva costruzione con nome…" (Save As, Ctrl+Shift+S), through Qt's own file dialogs. A file
+// dropped onto the window opens too. Opening over curve sets not saved asks first.
+class ConstructionMenu : public QObject {
+    Q_OBJECT
+
+public:
+    ConstructionMenu(QWidget& window, figure::FigureMenu& menu, ConstructionPlot& plot);
+
+    QAction* openAction() const { return open_; }
+    QAction* saveAction() const { return save_; }
+    QAction* saveAsAction() const { return saveAs_; }
+
+    // The entries' work.
+    void open();
+    void save();
+    void saveAs();
+
+    // Saving and opening a named file; a failure is reported in the program's message box and
+    // changes nothing. Opening asks first, if asked to, when the plot holds sets not saved.
+    bool saveTo(const QString& path);
+    bool openFrom(const QString& path, bool askFirst);
+    // A construction already read from the file: opened without asking.
+    void openRead(const QString& path, const Construction& construction);
+
+    // What a save would write now.
+    Construction currentConstruction() const { return plot_.construction(); }
+    // The file Ctrl+S saves to (empty until one is saved or opened).
+    QString currentFile() const { return file_; }
+    // Whether the plot holds sets that are neither in the file last saved or opened nor none.
+    bool hasUnsavedSets() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString askForName(bool saving);
+    bool confirmDiscard();
+
+    QWidget& window_;
+    ConstructionPlot& plot_;
+    QAction* open_;
+    QAction* save_;
+    QAction* saveAs_;
+    QString file_;
+    QString folder_;
+    // The sets as last saved or opened.
+    std::vector<curves::CurveSet> savedSets_;
+};
+
+} // namespace document
