@@ -1,5 +1,7 @@
 #include "app/flow.h"
 
+#include "document/construction_storage.h"
+#include "engine/messages.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -173,7 +175,7 @@ void Flow::show(engine::Form& form) {
         return;
     }
     pending_ = nullptr;
-    form.Form_Activate();
+    activate(form);
 }
 
 void Flow::requestActivation(engine::Form& form) {
@@ -231,7 +233,7 @@ void Flow::userActivated(engine::Form* form) {
         // The activation a button asked for, come late.
         pending_ = nullptr;
         lastActive_ = form;
-        form->Form_Activate();
+        activate(*form);
         return;
     }
     if (form == lastActive_) {
@@ -239,7 +241,37 @@ void Flow::userActivated(engine::Form* form) {
     }
     pending_ = nullptr;
     lastActive_ = form;
-    form->Form_Activate();
+    activate(*form);
+}
+
+void Flow::activate(engine::Form& form) {
+    form.Form_Activate();
+    if (!startConstruction_) {
+        return;
+    }
+    if (&form == form3_.get() && !startValuesShown_) {
+        startValuesShown_ = true;
+        values_.VALa = startConstruction_->segments[0];
+        values_.VALb = startConstruction_->segments[1];
+        values_.VALc = startConstruction_->segments[2];
+        values_.VALd = startConstruction_->segments[3];
+        form3_->showSegmentValues();
+    } else if (&form == form4_.get()) {
+        // Over the set the activation drew: as opening the file from the plot's menu.
+        const document::Construction construction = std::move(*startConstruction_);
+        startConstruction_.reset();
+        form4_->constructionMenu().openRead(startFile_, construction);
+    }
+}
+
+void Flow::openAtStart(const QString& path) {
+    document::LoadedConstruction loaded = document::loadConstruction(path);
+    if (!loaded.construction) {
+        engine::MsgBox(document::openFailure(path, loaded.reason));
+        return;
+    }
+    startConstruction_ = std::move(loaded.construction);
+    startFile_ = path;
 }
 
 bool Flow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/construction_file.h"
 #include "windows/navigation.h"
 #include "windows/shared_values.h"
 
@@ -52,6 +53,11 @@ public:
 
     engine::Form* lastActive() const { return lastActive_; }
 
+    // A construction file named on the command line: read now (a bad one is reported, and the
+    // program goes on without it); the entry window then shows its segment values when it first
+    // opens, and the plot draws its sets when it first opens.
+    void openAtStart(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Asks the platform to make the form active: whether and when it does is the platform's (a
@@ -68,6 +74,8 @@ private:
     static bool remapsToRaise();
     // A form the user brought to the front: it runs its Activate unless it is the active one.
     void userActivated(engine::Form* form);
+    // Runs the form's Activate, then what a construction named at the start asks of it.
+    void activate(engine::Form& form);
 
     windows::SharedValues values_;
     std::unique_ptr<windows::Form1> form1_;
@@ -77,6 +85,10 @@ private:
     engine::Form* lastActive_ = nullptr;
     engine::Form* showing_ = nullptr; // the form show() is making active, until it is
     engine::Form* pending_ = nullptr; // shown by a button, its activation not come yet
+    // The construction named at the start, until the plot has drawn it.
+    std::optional<document::Construction> startConstruction_;
+    QString startFile_;
+    bool startValuesShown_ = false;
 };
 
 } // namespace app

@@ -15,16 +15,19 @@
 
 namespace {
 
-constexpr const char* usage = "Uso: morventa [opzione]\n"
-                              "\n"
-                              "Mostra come nasce una curva da due segmenti. Senza opzioni apre la\n"
-                              "finestra iniziale.\n"
-                              "\n"
-                              "Opzioni:\n"
-                              "  -h, --help     mostra questo aiuto ed esce\n"
-                              "  -v, --version  mostra il nome e la versione ed esce\n"
-                              "\n"
-                              "Valgono anche le opzioni comuni dei programmi Qt, come -style.\n";
+constexpr const char* usage =
+    "Uso: morventa [opzione] [FILE]\n"
+    "\n"
+    "Mostra come nasce una curva da due segmenti. Senza opzioni apre la\n"
+    "finestra iniziale. Con FILE, una costruzione salvata (.morventa),\n"
+    "la finestra dei segmenti ne mostra i valori e il grafico ne disegna\n"
+    "le curve.\n"
+    "\n"
+    "Opzioni:\n"
+    "  -h, --help     mostra questo aiuto ed esce\n"
+    "  -v, --version  mostra il nome e la versione ed esce\n"
+    "\n"
+    "Valgono anche le opzioni comuni dei programmi Qt, come -style.\n";
 
 void printError(const QString& text) {
     std::fputs(("morventa: " + text + "\nPer l'elenco delle opzioni: morventa --help\n")
@@ -45,9 +48,16 @@ QString typedOption(const QStringList& arguments, const QString& name) {
     return name;
 }
 
+// What the command line asks for: to end at once with a status, or to start, with the
+// construction file it names, if any.
+struct CommandLine {
+    std::optional<int> exitStatus;
+    QString file;
+};
+
 // Reads the command line before QApplication exists, so that --help, --version and a wrong
-// option need no display. Returns the exit status when the program is not to start.
-std::optional<int> commandLineExit(int argc, char* argv[]) {
+// option need no display.
+CommandLine readCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -75,21 +85,23 @@ std::optional<int> commandLineExit(int argc, char* argv[]) {
         printError(unknown.isEmpty()
                        ? "riga di comando non valida (" + parser.errorText() + ")"
                        : "opzione sconosciuta: " + typedOption(arguments, unknown.first()));
-        return 2;
+        return {2, {}};
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        printError("argomento inatteso: " + parser.positionalArguments().first());
-        return 2;
+    // One construction file at most.
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        printError("argomento inatteso: " + files.at(1));
+        return {2, {}};
     }
     if (parser.isSet(help)) {
         std::fputs(usage, stdout);
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         std::fputs("MORVENTA " MORVENTA_VERSION "\n", stdout);
-        return 0;
+        return {0, {}};
     }
-    return std::nullopt;
+    return {std::nullopt, files.value(0)};
 }
 
 // While QApplication is being built: when no platform can be opened, Qt ends the program through
@@ -184,8 +196,9 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> status = commandLineExit(argc, argv)) {
-        return *status;
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        return *commandLine.exitStatus;
     }
     std::optional<DisplayCheck> displayCheck(std::in_place, argc, argv);
     QApplication application(argc, argv);
@@ -196,5 +209,8 @@ int main(int argc, char* argv[]) {
     engine::prepareToolkit();
     app::Flow flow;
     flow.show(flow.form1());
+    if (!commandLine.file.isEmpty()) {
+        flow.openAtStart(commandLine.file);
+    }
     return QApplication::exec();
 }

@@ -20,10 +20,12 @@ from session import say  # noqa: E402
 
 program, version = os.path.abspath(sys.argv[1]), sys.argv[2]
 
-USAGE = """Uso: morventa [opzione]
+USAGE = """Uso: morventa [opzione] [FILE]
 
 Mostra come nasce una curva da due segmenti. Senza opzioni apre la
-finestra iniziale.
+finestra iniziale. Con FILE, una costruzione salvata (.morventa),
+la finestra dei segmenti ne mostra i valori e il grafico ne disegna
+le curve.
 
 Opzioni:
   -h, --help     mostra questo aiuto ed esce
@@ -57,8 +59,11 @@ CASES = [
     (["-hv"], "", error("opzione sconosciuta: -hv"), 2),
     # A wrong option wins over help: nothing is printed on standard output.
     (["--help", "--bogus"], "", error("opzione sconosciuta: --bogus"), 2),
-    (["dati.txt"], "", error("argomento inatteso: dati.txt"), 2),
-    (["--", "-h"], "", error("argomento inatteso: -h"), 2),
+    # One construction file at most.
+    (["uno.morventa", "dati.txt"], "", error("argomento inatteso: dati.txt"), 2),
+    (["--", "uno.morventa", "-h"], "", error("argomento inatteso: -h"), 2),
+    # A file does not keep help or version from answering.
+    (["uno.morventa", "--version"], VERSION, "", 0),
     (["-platform"], "", error("riga di comando non valida (Missing value after '-platform'.)"), 2),
 ]
 

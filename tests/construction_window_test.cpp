@@ -602,6 +602,55 @@ private slots:
         QCOMPARE(flow_->values().Miocolor, 11);
         QCOMPARE(menu().currentConstruction().sets.size(), std::size_t{1});
     }
+
+    // A file named on the command line: the windows open as usual, the entry window shows the
+    // file's values at its first opening, and the plot, when it first opens, the file's sets.
+    // A bad one is reported and the program goes on as without it.
+    void fileNamedAtTheStart() {
+        const QString path = folder_.filePath(QStringLiteral("inizio.morventa"));
+        QVERIFY(writeBytes(path,
+                           "MORVENTA construction 1\nsegments 60.5 40 30 -20\ncalibration "
+                           "0.5\nset 50 40 30 20 1 0 0 0 1 5\nset 60.5 40 30 -20 0 0 0 0 0 6\n"));
+        flow_.reset();
+        {
+            test::TestFlow flow;
+            flow.openAtStart(path);
+            QVERIFY(messages_->texts.isEmpty());
+            windows::Form3& entry = test::openEntry(flow);
+            QCOMPARE(QStringList({entry.Text1->text(), entry.Text2->text(), entry.Text3->text(),
+                                  entry.Text4->text()}),
+                     QStringList({QStringLiteral("60.5"), QStringLiteral("40"),
+                                  QStringLiteral("30"), QStringLiteral("-20")}));
+            QTest::mouseClick(entry.Command2, Qt::LeftButton);
+            windows::Form4& plot = flow.form4();
+            QVERIFY(plot.isVisible());
+            const document::Construction shown = plot.constructionMenu().currentConstruction();
+            QCOMPARE(shown.sets.size(), std::size_t{2});
+            QCOMPARE(shown.sets[0].colour, 5);
+            QVERIFY(shown.sets[0].chords);
+            QCOMPARE(shown.sets[1].VALa, 60.5);
+            QCOMPARE(flow.values().Miocolor, 6);
+            QCOMPARE(plot.constructionMenu().currentFile(), path);
+            QVERIFY(!plot.constructionMenu().hasUnsavedSets());
+            // Only at the first opening: back in front, the plot draws one more set as usual.
+            QTest::mouseClick(plot.Command1, Qt::LeftButton);
+            QTest::mouseClick(entry.Command2, Qt::LeftButton);
+            QCOMPARE(plot.constructionMenu().currentConstruction().sets.size(), std::size_t{3});
+            QCOMPARE(flow.values().Miocolor, 7);
+        }
+        test::TestFlow flow;
+        const QString bad = folder_.filePath(QStringLiteral("nessuno.morventa"));
+        flow.openAtStart(bad);
+        QCOMPARE(messages_->texts,
+                 QStringList(QStringLiteral("Impossibile aprire la costruzione: ") +
+                             QDir::toNativeSeparators(bad) +
+                             QStringLiteral(": il file non esiste")));
+        windows::Form3& entry = test::openEntry(flow);
+        QCOMPARE(entry.Text1->text(), QStringLiteral("86"));
+        QTest::mouseClick(entry.Command2, Qt::LeftButton);
+        QCOMPARE(flow.form4().constructionMenu().currentConstruction().sets.size(), std::size_t{1});
+        QVERIFY(flow.form4().constructionMenu().currentFile().isEmpty());
+    }
 };
 
 QTEST_MAIN(ConstructionWindowTest)
