@@ -7,6 +7,7 @@
 #include "document/construction_file.h"
 #include "document/construction_menu.h"
 #include "document/construction_storage.h"
+#include "document/plot_history.h"
 #include "engine/numbers.h"
 #include "engine/toolkit.h"
 #include "figure/figure.h"
@@ -650,6 +651,43 @@ private slots:
         QTest::mouseClick(entry.Command2, Qt::LeftButton);
         QCOMPARE(flow.form4().constructionMenu().currentConstruction().sets.size(), std::size_t{1});
         QVERIFY(flow.form4().constructionMenu().currentFile().isEmpty());
+    }
+
+    // Opening is one step for "Annulla": undone, the plot, its sets and the colour counter are
+    // as before the opening; done again, the file's. A save writes the sets the plot holds after
+    // an undo, not the ones taken back.
+    void openingIsOneUndoableStep() {
+        drawRandomSets(*flow_, 6, 6);
+        const QString path = folder_.filePath(QStringLiteral("annulla.morventa"));
+        QVERIFY(writeBytes(path,
+                           "MORVENTA construction 1\nsegments 50 40 30 20\ncalibration "
+                           "0.5\nset 50 40 30 20 1 0 0 0 1 9\nset 50 40 30 20 2 0 0 0 0 10\n"));
+        const QImage before = pixels();
+        const int counterBefore = flow_->values().Miocolor;
+        const std::size_t setsBefore = menu().currentConstruction().sets.size();
+        QVERIFY(menu().openFrom(path, false));
+        const QImage opened = pixels();
+        QCOMPARE(flow_->values().Miocolor, 10);
+
+        form4().history().undo();
+        QVERIFY(pixels() == before);
+        QCOMPARE(flow_->values().Miocolor, counterBefore);
+        QCOMPARE(menu().currentConstruction().sets.size(), setsBefore);
+        form4().history().redo();
+        QVERIFY(pixels() == opened);
+        QCOMPARE(flow_->values().Miocolor, 10);
+
+        // A set drawn over it and undone: a save writes the file's two sets; the opening undone
+        // too, the sets from before it.
+        QTest::mouseClick(form4().Command5, Qt::LeftButton);
+        form4().history().undo();
+        const QString saved = folder_.filePath(QStringLiteral("annulla-2.morventa"));
+        QVERIFY(menu().saveTo(saved));
+        QVERIFY(contents(saved).endsWith(
+            "\nset 50 40 30 20 1 0 0 0 1 9\nset 50 40 30 20 2 0 0 0 0 10\n"));
+        form4().history().undo();
+        QVERIFY(menu().saveTo(saved));
+        QCOMPARE(static_cast<std::size_t>(contents(saved).count("\nset ")), setsBefore);
     }
 };
 
