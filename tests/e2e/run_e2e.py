@@ -711,17 +711,19 @@ def scenario_construction(m, locale_name):
     say(f"a window of another program over the plot stops the play: beside it the plot is as "
         f"before {stopped:.1f} s after F5, all of it once that window went")
 
-    # The context menu on the plot: its fourth entry, after the figure's own, chosen with the
-    # keyboard.
+    # The context menu on the plot: "Mostra la costruzione", after the figure's own entries,
+    # chosen with the keyboard.
     left, top, width, height = m.client("Form4")
     m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
              "click", "3"])
     wait_for(changed, PATIENCE, "the context menu to open")
-    m.s.key("Down", "Down", "Down", "Down", "Return")
+    # After the construction file's three entries and the figure's three (the separator is
+    # skipped).
+    m.s.key(*["Down"] * 7, "Return")
     shown = wait_for(shown_now, PATIENCE, "the construction to start from the menu")
     wait_for(lambda: plot_outside_controls(m) not in (before, shown), PATIENCE,
              "the construction started from the menu to move on")
-    say("the context menu's fourth entry, Mostra la costruzione, plays it too")
+    say("the context menu's entry Mostra la costruzione plays it too")
     m.click("Form4", layout.FORM4, "Command5")
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
     m.expect_plot(plot, settle=0.5,
