@@ -1,158 +1,84 @@
 #include "figure/export.h"
 
 #include "engine/palette.h"
-#include "figure/figure.h"
-#include "figure/grouping_sink.h"
+#include "figure/caption.h"
 #include "figure/painter_sink.h"
+#include "figure/pdf_writer.h"
+#include "figure/replay_grouped.h"
+#include "figure/svg_writer.h"
 #include "figure/tikz_writer.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
 
 namespace figure {
 
-using engine::PixelMapping;
-
 namespace {
 
-// One screen pixel is 0.75 pt: 96 pixels per inch.
-constexpr double kPointsPerPixel = 0.75;
+// The canvas's own rasteriser at the PNG's scale, the area's corner at the image's.
+class RasterSink : public ShapeSink {
+public:
+    RasterSink(QImage& image, const QPoint& corner) : image_(image), corner_(corner) {}
 
-} // namespace
+    void dot(const engine::DotShape& dot, const QRect& client) override {
+        engine::DotShape moved = dot;
+        moved.cx -= corner_.x();
+        moved.cy -= corner_.y();
+        moved.box.translate(-corner_);
+        engine::rasterDot(image_, moved, client.translated(-corner_).intersected(image_.rect()));
+    }
+    void line(const engine::LineShape& line, const QRect& client) override {
+        engine::LineShape moved = line;
+        moved.ax -= corner_.x();
+        moved.bx -= corner_.x();
+        moved.ay -= corner_.y();
+        moved.by -= corner_.y();
+        engine::rasterLine(image_, moved, client.translated(-corner_).intersected(image_.rect()));
+    }
 
-FigureExport::FigureExport(const RecordingCanvas& canvas)
-    : FigureExport(canvas.figure(), canvas.canvasImage(), canvas.mapping()) {}
+private:
+    QImage& image_;
+    QPoint corner_;
+};
 
-FigureExport::FigureExport(const Figure& figure, const QImage& image, const PixelMapping& page)
-    : figure_(figure), dpr_(page.dpr) {
-    const QRect client = page.client().intersected(image.rect());
-    pixels_ = image.copy(client);
-    pixels_.setDevicePixelRatio(dpr_);
-    // 96 pixels per inch at a ratio of 1, as the vector formats take them.
-    const int dotsPerMetre = static_cast<int>(std::lround(96.0 * dpr_ / 0.0254));
-    pixels_.setDotsPerMeterX(dotsPerMetre);
-    pixels_.setDotsPerMeterY(dotsPerMetre);
-}
+// The clipboard's figure: its image and SVG made only when a program pastes them.
+class FigureMimeData : public QMimeData {
+public:
+    explicit FigureMimeData(const FigureExport& figure) : figure_(figure) {}
 
-QSizeF FigureExport::pointSize() const {
-    return QSizeF(pixels_.width(), pixels_.height()) * (kPointsPerPixel / dpr_);
-}
+    QStringList formats() const override {
+        return {QStringLiteral("application/x-qt-image"), QStringLiteral("image/png"),
+                QStringLiteral("image/svg+xml")};
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
-void FigureExport::paint(QPainter& painter, const QRectF& target) const {
-    const QRect page(QPoint(0, 0), pixels_.size());
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / page.width(), target.height() / page.height());
-    painter.setClipRect(page, Qt::IntersectClip);
-    painter.fillRect(page, engine::windowColour());
-    PainterSink sink(painter, page);
-    GroupingSink grouping(sink, page.size(), figure_.curveSets());
-    figure_.replay(grouping);
-    grouping.finish();
-    painter.restore();
-}
-
-QByteArray FigureExport::inMemory(FigureFormat format) const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    write(buffer, format);
-    return out;
-}
-
-QByteArray FigureExport::svg() const {
-    return inMemory(FigureFormat::Svg);
-}
-
-QByteArray FigureExport::pdf() const {
-    return inMemory(FigureFormat::Pdf);
-}
-
-QByteArray FigureExport::tikz() const {
-    return inMemory(FigureFormat::Tikz);
-}
-
-bool FigureExport::write(QIODevice& device, FigureFormat format) const {
-    switch (format) {
-    case FigureFormat::Png: {
-        // Encoded in memory first: Qt's PNG writer loses its row table when its device fails
-        // midway, so the file's own failure comes from the plain write below instead.
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        if (!buffer.open(QIODevice::WriteOnly) || !pixels_.save(&buffer, "PNG")) {
-            return false;
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType == QLatin1String("image/svg+xml")) {
+            return figure_.data(FigureFormat::Svg);
         }
-        return device.write(encoded) == encoded.size();
-    }
-    case FigureFormat::Svg: {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&device);
-        generator.setResolution(static_cast<int>(std::lround(96.0 * dpr_)));
-        generator.setSize(pixels_.size());
-        generator.setViewBox(QRect(QPoint(0, 0), pixels_.size()));
-        generator.setTitle(QStringLiteral("MORVENTA"));
-        QPainter painter;
-        if (!painter.begin(&generator)) {
-            return false;
+        if (mimeType == QLatin1String("image/png")) {
+            return figure_.data(FigureFormat::Png);
         }
-        paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
-        return painter.end() && device.isOpen();
-    }
-    case FigureFormat::Pdf: {
-        QPdfWriter writer(&device);
-        writer.setCreator(QStringLiteral("MORVENTA"));
-        writer.setTitle(QStringLiteral("MORVENTA"));
-        writer.setResolution(static_cast<int>(std::lround(96.0 * dpr_)));
-        writer.setPageLayout(
-            QPageLayout(QPageSize(pointSize(), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                        QPageLayout::Portrait, QMarginsF()));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            return false;
+        if (mimeType == QLatin1String("application/x-qt-image")) {
+            return figure_.image();
         }
-        paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
-        return painter.end();
+        return QMimeData::retrieveData(mimeType, type);
     }
-    case FigureFormat::Tikz:
-        return writeTikz(device, figure_, pixels_.size(), kPointsPerPixel / dpr_);
-    }
-    return false;
-}
 
-QMimeData* FigureExport::mimeData() const {
-    auto* data = new QMimeData;
-    data->setImageData(pixels_);
-    data->setData(QStringLiteral("image/svg+xml"), svg());
-    return data;
-}
+private:
+    FigureExport figure_;
+};
 
-void FigureExport::print(QPrinter& printer) const {
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return;
-    }
-    const QRectF area = painter.viewport();
-    const double scale = std::min(area.width() / pixels_.width(), area.height() / pixels_.height());
-    const QSizeF size = QSizeF(pixels_.size()) * scale;
-    const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2.0, size);
-    paint(painter, target);
-    painter.end();
-}
-
-namespace {
-
-// Passes the writers' output on to the file and keeps the first failure: the writers do not all
-// check what their device accepted, and a short write on a full disk is not an error by itself.
+// Passes the writers' output on to the file and keeps the first failure: a short write on a full
+// disk is not an error by itself.
 class CheckedOutput : public QIODevice {
 public:
     explicit CheckedOutput(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
@@ -184,14 +110,198 @@ private:
 
 } // namespace
 
-QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format) {
+FigureExport::FigureExport(const RecordingCanvas& canvas, const ExportOptions& options)
+    : FigureExport(canvas.figure(), canvas.mapping(), options) {}
+
+FigureExport::FigureExport(const Figure& figure, const engine::PixelMapping& page,
+                           const ExportOptions& options)
+    : records_(std::make_shared<const std::vector<FigureRecord>>(figure.snapshot())),
+      options_(options), frame_(frameOf(*records_, page, options.area)),
+      curveSets_(figure.curveSets()),
+      caption_(std::make_shared<const std::vector<CaptionLine>>(
+          options.caption ? captionLines(*records_) : std::vector<CaptionLine>())) {
+    switch (options.background) {
+    case ExportBackground::White:
+        background_ = QColor(Qt::white);
+        break;
+    case ExportBackground::Transparent:
+        break;
+    case ExportBackground::Screen:
+        background_ = engine::windowColour();
+        break;
+    }
+}
+
+QString FigureExport::sizeProblem(FigureFormat format) const {
+    return figure::sizeProblem(frame_, options_, format == FigureFormat::Png);
+}
+
+QSize FigureExport::pngSize() const {
+    return pngPage(frame_, options_).size;
+}
+
+QSizeF FigureExport::pointSize() const {
+    QSizeF size = vectorPage(frame_, options_).size;
+    if (!caption_->empty()) {
+        size.rheight() += kCaptionGap + static_cast<double>(caption_->size()) * kCaptionLeading;
+    }
+    return size;
+}
+
+Layout FigureExport::layout(const Progress& progress) const {
+    return {*records_, frame_,  vectorPage(frame_, options_), pointSize(), background_,
+            *caption_, progress};
+}
+
+QImage FigureExport::image() const {
+    const PngPage png = pngPage(frame_, options_);
+    QImage image(png.size, background_.isValid() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return image;
+    }
+    image.fill(background_.isValid() ? background_.rgba() : qRgba(0, 0, 0, 0));
+    const QPoint corner(static_cast<int>(std::lround(frame_.area.left() * png.scale)),
+                        static_cast<int>(std::lround(frame_.area.top() * png.scale)));
+    RasterSink sink(image, corner);
+    for (const FigureRecord& record : *records_) {
+        // Drawn as on a screen of that many more pixels.
+        FigureRecord scaled = record;
+        scaled.mapping.dpr *= png.scale;
+        replay(scaled, sink);
+    }
+    image.setDotsPerMeterX(png.dotsPerMetre);
+    image.setDotsPerMeterY(png.dotsPerMetre);
+    return image;
+}
+
+bool FigureExport::paintRecords(QPainter& painter, const QRectF& target,
+                                const Progress& progress) const {
+    const QSizeF whole = pointSize();
+    const VectorPage page = vectorPage(frame_, options_);
+    const double perPoint = target.width() / std::max(whole.width(), 1e-9);
+    const QRectF figureTarget(target.topLeft(), page.size * perPoint);
+    const QRect& area = frame_.area;
+    QTransform toTarget;
+    toTarget.translate(figureTarget.left(), figureTarget.top());
+    toTarget.scale(figureTarget.width() / std::max(area.width(), 1),
+                   figureTarget.height() / std::max(area.height(), 1));
+    toTarget.translate(-area.left(), -area.top());
+    painter.save();
+    if (background_.isValid()) {
+        painter.fillRect(target, background_);
+    }
+    painter.setClipRect(figureTarget, Qt::IntersectClip);
+    PainterSink sink(painter, area, toTarget, page.penScale * perPoint);
+    const bool done = replayGrouped(
+        *records_, frame_.page.size(), sink, progress, [](const FigureRecord& /*record*/) {},
+        [](const FigureRecord& /*record*/) {});
+    painter.restore();
+    if (done && !caption_->empty()) {
+        painter.save();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(kCaptionPoints * perPoint);
+        painter.setFont(font);
+        double y = figureTarget.bottom() + (kCaptionGap + kCaptionPoints) * perPoint;
+        for (const CaptionLine& line : *caption_) {
+            painter.setPen(QColor(line.colour));
+            painter.drawText(QPointF(target.left() + 2.0 * perPoint, y), line.text);
+            y += kCaptionLeading * perPoint;
+        }
+        painter.restore();
+    }
+    return done;
+}
+
+void FigureExport::paint(QPainter& painter, const QRectF& target) const {
+    paintRecords(painter, target, {});
+}
+
+bool FigureExport::writePng(QIODevice& device, const Progress& progress) const {
+    if (progress && !progress(0, 1)) {
+        return false;
+    }
+    // Encoded in memory first: Qt's PNG writer loses its row table when its device fails
+    // midway, so the file's own failure comes from the plain write below instead.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image().save(&buffer, "PNG")) {
+        return false;
+    }
+    if (progress && !progress(1, 1)) {
+        return false;
+    }
+    return device.write(encoded) == encoded.size();
+}
+
+bool FigureExport::write(QIODevice& device, FigureFormat format, const Progress& progress) const {
+    switch (format) {
+    case FigureFormat::Png:
+        return writePng(device, progress);
+    case FigureFormat::Svg:
+        return writeSvg(device, layout(progress));
+    case FigureFormat::Pdf:
+        return writePdf(device, layout(progress));
+    case FigureFormat::Tikz:
+        return writeTikz(device, layout(progress));
+    }
+    return false;
+}
+
+QByteArray FigureExport::data(FigureFormat format) const {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer, format)) {
+        return {};
+    }
+    return out;
+}
+
+QMimeData* FigureExport::mimeData() const {
+    return new FigureMimeData(*this);
+}
+
+void FigureExport::print(QPrinter& printer) const {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return;
+    }
+    const QRectF area = painter.viewport();
+    const QSizeF page = pointSize();
+    const double scale = std::min(area.width() / page.width(), area.height() / page.height());
+    const QSizeF size = page * scale;
+    const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2.0, size);
+    paint(painter, target);
+    painter.end();
+}
+
+QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format,
+                        const Progress& progress, bool* stopped) {
+    if (stopped != nullptr) {
+        *stopped = false;
+    }
     QSaveFile file(path);
     // Unbuffered, so that each write reaches the system and its failure is seen at once.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return file.errorString();
     }
     CheckedOutput output(file);
-    const bool written = figure.write(output, format);
+    bool wasStopped = false;
+    Progress watched;
+    if (progress) {
+        watched = [&progress, &wasStopped](int done, int total) {
+            wasStopped = !progress(done, total);
+            return !wasStopped;
+        };
+    }
+    const bool written = figure.write(output, format, watched);
+    if (wasStopped) {
+        file.cancelWriting();
+        if (stopped != nullptr) {
+            *stopped = true;
+        }
+        return {};
+    }
     if (!written || !output.failure().isEmpty()) {
         QString reason =
             output.failure().isEmpty() ? QStringLiteral("errore di scrittura") : output.failure();

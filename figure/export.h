@@ -1,9 +1,17 @@
 #pragma once
 
+#include "figure/export_options.h"
+#include "figure/figure.h"
+#include "figure/layout.h"
+
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class QIODevice;
 class QMimeData;
@@ -16,47 +24,64 @@ struct PixelMapping;
 
 namespace figure {
 
-class Figure;
 class RecordingCanvas;
 
 enum class FigureFormat { Png, Svg, Pdf, Tikz };
 
-// The plot canvas's figure as it stands, ready to be written: its pixels for PNG, its records
-// replayed for the vector formats, over the whole client area at one screen pixel to 0.75 pt.
+// A figure ready to be written with the export's choices: a copy of the plot's records, where
+// they fall and the colours, so that it can be written on another thread while the window draws
+// on, and copied cheaply.
 class FigureExport {
 public:
-    explicit FigureExport(const RecordingCanvas& canvas);
-    FigureExport(const Figure& figure, const QImage& image, const engine::PixelMapping& page);
+    explicit FigureExport(const RecordingCanvas& canvas, const ExportOptions& options = {});
+    FigureExport(const Figure& figure, const engine::PixelMapping& page,
+                 const ExportOptions& options = {});
 
-    // The client area in device pixels, and in points.
-    QSize pixelSize() const { return pixels_.size(); }
+    const ExportOptions& options() const { return options_; }
+    const Frame& frame() const { return frame_; }
+    std::size_t curveSets() const { return curveSets_; }
+    // Why the choices cannot be written in this format (an Italian sentence), or an empty string.
+    QString sizeProblem(FigureFormat format) const;
+
+    // The PNG: its size, and its pixels drawn from the records at its scale by the canvas's own
+    // rasteriser, with the resolution that gives it the PDF's physical size.
+    QSize pngSize() const;
+    QSize pixelSize() const { return pngSize(); }
+    QImage image() const;
+    // The vector formats' page in points, the caption included.
     QSizeF pointSize() const;
-
-    // The canvas's pixels over the client area, at the screen's device pixel ratio.
-    const QImage& image() const { return pixels_; }
-    // The figure drawn as vectors into a painter, device pixels mapped onto the target rectangle.
+    // The figure drawn as vectors into a painter, the page fitted to the target rectangle.
     void paint(QPainter& painter, const QRectF& target) const;
-    QByteArray svg() const;
-    QByteArray pdf() const;
-    QByteArray tikz() const;
 
-    // Writes the format to the device; false when it fails.
-    bool write(QIODevice& device, FigureFormat format) const;
-    // The clipboard's content: the image and its SVG.
+    // Writes the format to the device as it goes; false when a write fails or the progress
+    // stopped it. Safe on any thread, several at once.
+    bool write(QIODevice& device, FigureFormat format, const Progress& progress = {}) const;
+    QByteArray data(FigureFormat format) const;
+    QByteArray svg() const { return data(FigureFormat::Svg); }
+    QByteArray pdf() const { return data(FigureFormat::Pdf); }
+    QByteArray tikz() const { return data(FigureFormat::Tikz); }
+    // The clipboard's content: the image and the SVG, each made when a program asks for it.
     QMimeData* mimeData() const;
-    // Fitted to the printable area, centred, proportions kept.
+    // Fitted to the printable area, centred, proportions kept; the paper's own white around it.
     void print(QPrinter& printer) const;
 
 private:
-    QByteArray inMemory(FigureFormat format) const;
+    Layout layout(const Progress& progress) const;
+    bool paintRecords(QPainter& painter, const QRectF& target, const Progress& progress) const;
+    bool writePng(QIODevice& device, const Progress& progress) const;
 
-    const Figure& figure_;
-    QImage pixels_;
-    double dpr_ = 1.0;
+    std::shared_ptr<const std::vector<FigureRecord>> records_;
+    ExportOptions options_;
+    Frame frame_;
+    std::size_t curveSets_ = 0;
+    QColor background_; // invalid when transparent
+    std::shared_ptr<const std::vector<CaptionLine>> caption_;
 };
 
 // Writes the whole file or nothing: an existing file of that name is replaced only once the new
-// one is complete. Returns the system's reason when it fails, an empty string when it succeeds.
-QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format);
+// one is complete. Returns the system's reason when it fails; an empty string when it succeeds,
+// or when the progress stopped it (then *stopped is set, and no file was made or changed).
+QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format,
+                        const Progress& progress = {}, bool* stopped = nullptr);
 
 } // namespace figure

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 class CanvasWidget;
@@ -70,6 +71,8 @@ public:
 // same colour. So the figure grows with the distinct things drawn, not with the drawing time.
 class Figure {
 public:
+    // The records in drawing order: a copy that stays valid whatever the canvas does next.
+    std::vector<FigureRecord> snapshot() const { return {records_.begin(), records_.end()}; }
     void clear();
     void add(const FigureRecord& record);
     bool isEmpty() const { return records_.empty(); }

@@ -139,7 +139,11 @@ void FigureMenu::popup(const QPoint& globalPosition) {
 }
 
 ExportSnapshot FigureMenu::snapshot() const {
-    const FigureExport figure(canvas_);
+    ExportOptions whole;
+    whole.area = ExportArea::Whole;
+    whole.background = ExportBackground::Screen;
+    // The canvas's pixels as the screen shows them, which the preview crops and recolours.
+    const FigureExport figure(canvas_, whole);
     ExportSnapshot snapshot;
     snapshot.pixels = figure.image();
     snapshot.screenBackground = engine::windowColour().rgb();
@@ -180,7 +184,7 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
     QString reason;
     {
         const BusyCursor busy(canvas_.figure());
-        reason = writeFigureFile(FigureExport(canvas_), file.path, file.format);
+        reason = writeFigureFile(FigureExport(canvas_, options_), file.path, file.format);
     }
     if (!reason.isEmpty()) {
         engine::MsgBox(QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: %2")
@@ -196,7 +200,7 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
 
 void FigureMenu::copyFigure() {
     const BusyCursor busy(canvas_.figure());
-    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_).mimeData());
+    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, options_).mimeData());
 }
 
 void FigureMenu::printFigure() {
@@ -214,7 +218,7 @@ void FigureMenu::printFigure() {
         return;
     }
     const BusyCursor busy(canvas_.figure());
-    FigureExport(canvas_).print(printer);
+    FigureExport(canvas_, options_).print(printer);
 }
 
 } // namespace figure

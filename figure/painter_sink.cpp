@@ -2,44 +2,26 @@
 
 #include "engine/palette.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
 namespace figure {
 
-using engine::DotShape;
-using engine::LineShape;
-using engine::paletteColour;
-
-PainterSink::PainterSink(QPainter& painter, const QRect& page)
-    : painter_(painter), page_(page),
-      // PDF (files and printers) draws a round dot as a zero-length stroke with round caps,
-      // a fifth of the work of an ellipse's four curves, to the same filled disc.
-      dotsAsPoints_(painter.paintEngine() != nullptr &&
-                    painter.paintEngine()->type() == QPaintEngine::Pdf) {
+PainterSink::PainterSink(QPainter& painter, const QRect& area, const QTransform& toTarget,
+                         double sizeFactor)
+    : painter_(painter), area_(area), toTarget_(toTarget), sizeFactor_(sizeFactor) {
     painter_.setRenderHint(QPainter::Antialiasing);
 }
 
-void PainterSink::dot(const DotShape& dot, const QRect& client) {
-    const QColor colour(paletteColour(dot.colour));
-    const double radius = dot.diameter / 2.0;
+void PainterSink::dot(const engine::DotShape& dot, const QRect& client) {
+    const QColor colour(engine::paletteColour(dot.colour));
+    const QPointF centre = toTarget_.map(QPointF(dot.cx, dot.cy));
+    const double radius = dot.diameter * sizeFactor_ / 2.0;
     if (clips(client, dot.box)) {
         QPainterPath disc;
-        disc.addEllipse(QPointF(dot.cx, dot.cy), radius, radius);
+        disc.addEllipse(centre, radius, radius);
         fill(disc.intersected(clientPath(client)), colour);
-        return;
-    }
-    if (dotsAsPoints_) {
-        if (mode_ != Mode::Stroke || colour != colour_ || pen_ != dot.diameter) {
-            mode_ = Mode::Stroke;
-            colour_ = colour;
-            pen_ = dot.diameter;
-            painter_.setPen(QPen(colour, dot.diameter, Qt::SolidLine, Qt::RoundCap));
-            painter_.setBrush(Qt::NoBrush);
-        }
-        painter_.drawLine(QPointF(dot.cx, dot.cy), QPointF(dot.cx, dot.cy));
         return;
     }
     if (mode_ != Mode::Fill || colour != colour_) {
@@ -48,43 +30,47 @@ void PainterSink::dot(const DotShape& dot, const QRect& client) {
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(colour);
     }
-    painter_.drawEllipse(QPointF(dot.cx, dot.cy), radius, radius);
+    painter_.drawEllipse(centre, radius, radius);
 }
 
-void PainterSink::line(const LineShape& line, const QRect& client) {
-    const QColor colour(paletteColour(line.colour));
+void PainterSink::line(const engine::LineShape& line, const QRect& client) {
+    const QColor colour(engine::paletteColour(line.colour));
     const double reach = line.pen / 2.0;
     const QRectF bounds = QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
                               .normalized()
                               .adjusted(-reach, -reach, reach, reach);
+    const QPointF a = toTarget_.map(QPointF(line.ax, line.ay));
+    const QPointF b = toTarget_.map(QPointF(line.bx, line.by));
+    const double width = line.pen * sizeFactor_;
     if (clips(client, bounds.toAlignedRect())) {
         QPainterPath path;
-        path.moveTo(line.ax, line.ay);
-        path.lineTo(line.bx, line.by);
+        path.moveTo(a);
+        path.lineTo(b);
         QPainterPathStroker stroker;
-        stroker.setWidth(line.pen);
+        stroker.setWidth(width);
         stroker.setCapStyle(Qt::RoundCap);
         fill(stroker.createStroke(path).intersected(clientPath(client)), colour);
         return;
     }
-    if (mode_ != Mode::Stroke || colour != colour_ || line.pen != pen_) {
+    if (mode_ != Mode::Stroke || colour != colour_ || width != width_) {
         mode_ = Mode::Stroke;
         colour_ = colour;
-        pen_ = line.pen;
-        painter_.setPen(QPen(colour, line.pen, Qt::SolidLine, Qt::RoundCap));
+        width_ = width;
+        painter_.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
         painter_.setBrush(Qt::NoBrush);
     }
-    painter_.drawLine(QPointF(line.ax, line.ay), QPointF(line.bx, line.by));
+    painter_.drawLine(a, b);
 }
 
+// Whether the shape's pixels reach outside a client area that does not cover the area drawn.
 bool PainterSink::clips(const QRect& client, const QRect& box) const {
-    return !client.contains(page_) && !client.contains(box);
+    return !client.contains(area_) && !client.contains(box);
 }
 
-QPainterPath PainterSink::clientPath(const QRect& client) {
+QPainterPath PainterSink::clientPath(const QRect& client) const {
     QPainterPath path;
     path.addRect(QRectF(client));
-    return path;
+    return toTarget_.map(path);
 }
 
 void PainterSink::fill(const QPainterPath& path, const QColor& colour) {

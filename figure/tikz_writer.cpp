@@ -1,232 +1,271 @@
 #include "figure/tikz_writer.h"
 
 #include "engine/palette.h"
-#include "figure/figure.h"
-#include "figure/grouping_sink.h"
+#include "figure/caption.h"
+#include "figure/replay_grouped.h"
+#include "figure/text_out.h"
 
-#include <QByteArray>
-#include <QIODevice>
-#include <QRect>
+#include <QLocale>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace figure {
 
-using engine::DotShape;
-using engine::LineShape;
-using engine::paletteColour;
-using engine::windowColour;
-
 namespace {
 
-// About as many curve sets as pdflatex's default memory holds in one picture.
-constexpr std::size_t kTexMemorySets = 60;
+// Names a teacher can read, in the palette's order.
+constexpr std::array<const char*, 16> kColourNames = {
+    "Nero",        "Blu",           "Verde",       "Ciano",     "Rosso",       "Magenta",
+    "Marrone",     "GrigioChiaro",  "GrigioScuro", "BluChiaro", "VerdeChiaro", "CianoChiaro",
+    "RossoChiaro", "MagentaChiaro", "Giallo",      "Bianco"};
 
-// TikZ text: coordinates in device pixels with y downward, as on the canvas; the picture's x and
-// y units make them points. Runs of shapes of one colour and size share a path. A dot is a
-// zero-length stroke with round caps, which draws the same filled disc as a circle path for a
-// small part of the text, and so of TeX's memory.
+QByteArray colourName(curves::PaletteIndex index) {
+    return QByteArray("morventa") + kColourNames[static_cast<std::size_t>(index & 15)];
+}
+
+// TikZ in the figure's own units (O at the origin, y upwards): each run of dots of one colour a
+// \fill path of circles, each run of chords a \draw path, a few shapes to a line.
 class TikzSink : public ShapeSink {
 public:
-    TikzSink(QIODevice& device, const QRect& page, double pointsPerUnit)
-        : device_(device), page_(page), pointsPerUnit_(pointsPerUnit) {
-        body_.reserve(kChunk + 4096);
-    }
+    TikzSink(TextOut& out, const Frame& frame, double penPoints)
+        : out_(out), frame_(frame), penPoints_(penPoints),
+          decimals_(std::clamp(
+              static_cast<int>(std::ceil(std::log10(std::max(frame.unitX, frame.unitY) * 20.0))), 1,
+              6)) {}
 
-    // False once a write to the device failed.
-    bool ok() const { return ok_; }
-
-    void dot(const DotShape& dot, const QRect& client) override {
-        begin(client, dot.colour, dot.diameter);
+    void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
+        begin(true, dot.colour, dot.diameter);
         point(dot.cx, dot.cy);
-        // Back to the same point: the stroke of no length that its round caps make a disc.
-        body_ += "--++(0,0)";
+        out_ << " circle(";
+        out_.number(dot.diameter * penPoints_ / 2.0, 4);
+        out_ << "bp)";
     }
 
-    void line(const LineShape& line, const QRect& client) override {
-        begin(client, line.colour, line.pen);
+    void line(const engine::LineShape& line, const QRect& /*client*/) override {
+        begin(false, line.colour, line.pen);
         point(line.ax, line.ay);
-        body_ += "--";
+        out_ << "--";
         point(line.bx, line.by);
     }
 
-    void finish() {
-        endPath();
-        endScope();
-        flushChunk();
-    }
-
-private:
-    // Short paths: TikZ gathers a path in a macro, which costs more the longer it grows.
-    static constexpr int kShapesPerPath = 32;
-
-    void begin(const QRect& client, curves::PaletteIndex colour, int width) {
-        const QRect clip = client.contains(page_) ? QRect() : client;
-        if (clip != clip_) {
-            endPath();
-            endScope();
-            clip_ = clip;
-            if (!clip_.isNull()) {
-                body_ += "\\begin{scope}\\clip (0,0) rectangle ";
-                point(clip_.width(), clip_.height());
-                body_ += ";\n";
-            }
-        }
-        if (inPath_ && colour == colour_ && width == width_ && shapes_ < kShapesPerPath) {
-            body_ += ' ';
-            ++shapes_;
-            return;
-        }
-        endPath();
-        flushChunk(kChunk);
-        colour_ = colour;
-        width_ = width;
-        body_ += "\\draw[morventa";
-        number(static_cast<double>(engine::paletteEntry(colour)), 0);
-        body_ += ",line width=";
-        number(width * pointsPerUnit_, 4);
-        body_ += "bp] ";
-        inPath_ = true;
-        shapes_ = 1;
+    void point(double px, double py) {
+        out_ << '(';
+        out_.number(frame_.figureX(px), decimals_);
+        out_ << ',';
+        out_.number(frame_.figureY(py), decimals_);
+        out_ << ')';
     }
 
     void endPath() {
         if (inPath_) {
-            body_ += ";\n";
+            out_ << ";\n";
             inPath_ = false;
         }
+        out_.flush();
     }
 
-    void endScope() {
-        if (!clip_.isNull()) {
-            body_ += "\\end{scope}\n";
-            clip_ = QRect();
-        }
-    }
+private:
+    static constexpr int kPerLine = 4;
 
-    void point(double x, double y) {
-        body_ += '(';
-        number(x, 2);
-        body_ += ',';
-        number(y, 2);
-        body_ += ')';
-    }
-
-    // Written without the locale: TeX wants a point as the decimal separator.
-    void number(double value, int decimals) {
-        // Dot centres are whole or half pixels: written as integers, which is quicker.
-        const double twice = value * 2.0;
-        if (decimals >= 1 && std::abs(value) < 1e9 && twice == std::floor(twice)) {
-            const long long halves = static_cast<long long>(twice);
-            std::array<char, 24> text{};
-            const long long whole = halves / 2;
-            const bool half = halves % 2 != 0;
-            char* end = text.data();
-            if (half && halves < 0 && whole == 0) {
-                *end++ = '-';
-            }
-            end = std::to_chars(end, text.data() + text.size(), whole).ptr;
-            if (half) {
-                *end++ = '.';
-                *end++ = '5';
-            }
-            body_.append(text.data(), static_cast<std::size_t>(end - text.data()));
+    void begin(bool isDot, curves::PaletteIndex colour, int width) {
+        if (inPath_ && isDot == isDot_ && colour == colour_ && width == width_) {
+            out_ << (++onLine_ % kPerLine == 0 ? "\n  " : " ");
             return;
         }
-        std::array<char, 48> text{};
-        const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
-                                                std::chars_format::fixed, decimals);
-        if (error != std::errc()) {
-            body_ += '0';
-            return;
+        endPath();
+        isDot_ = isDot;
+        colour_ = colour;
+        width_ = width;
+        if (isDot) {
+            out_ << "\\fill[fill=" << colourName(colour) << "]\n  ";
+        } else {
+            out_ << "\\draw[draw=" << colourName(colour) << ",line width=";
+            out_.number(width * penPoints_, 4);
+            out_ << "bp]\n  ";
         }
-        // Trailing zeros (and a bare point) say nothing.
-        const char* last = end;
-        if (decimals > 0) {
-            while (last > text.data() && last[-1] == '0') {
-                --last;
-            }
-            if (last > text.data() && last[-1] == '.') {
-                --last;
-            }
-        }
-        if (last - text.data() == 2 && text[0] == '-' && text[1] == '0') {
-            body_ += '0';
-            return;
-        }
-        body_.append(text.data(), static_cast<std::size_t>(last - text.data()));
+        inPath_ = true;
+        onLine_ = 0;
     }
 
-    // Written to the device a chunk at a time, so a large figure's text is never held whole.
-    static constexpr std::size_t kChunk = 1 << 16;
-    void flushChunk(std::size_t atLeast = 0) {
-        if (body_.size() > atLeast && !body_.empty()) {
-            const auto size = static_cast<qint64>(body_.size());
-            ok_ = ok_ && device_.write(body_.data(), size) == size;
-            body_.clear();
-        }
-    }
-
-    QIODevice& device_;
-    std::string body_;
-    bool ok_ = true;
-    QRect page_;
-    double pointsPerUnit_;
-    QRect clip_;
+    TextOut& out_;
+    const Frame& frame_;
+    double penPoints_;
+    int decimals_;
     bool inPath_ = false;
+    bool isDot_ = false;
     curves::PaletteIndex colour_ = 0;
     int width_ = 0;
-    int shapes_ = 0;
+    int onLine_ = 0;
 };
 
-QByteArray rgbText(QRgb rgb) {
-    return QByteArray::number(qRed(rgb)) + ',' + QByteArray::number(qGreen(rgb)) + ',' +
-           QByteArray::number(qBlue(rgb));
+QByteArray texEscaped(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += "\\textbackslash{}";
+            break;
+        case u'{':
+        case u'}':
+        case u'$':
+        case u'&':
+        case u'#':
+        case u'_':
+        case u'%':
+            out += '\\';
+            out += static_cast<char>(c.unicode());
+            break;
+        case 0x00b0:
+            out += "$^\\circ$";
+            break;
+        case 0x2026:
+            out += "\\dots{}";
+            break;
+        default:
+            if (c.unicode() < 128) {
+                out += static_cast<char>(c.unicode());
+            } else {
+                out += QString(c).toUtf8();
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
 
-bool writeTikz(QIODevice& device, const Figure& figure, const QSize& pixels,
-               double pointsPerPixel) {
-    const QRect page(QPoint(0, 0), pixels);
-    const double pointsPerUnit = pointsPerPixel;
-    QByteArray unit = QByteArray::number(pointsPerUnit, 'g', 10);
-    QByteArray head;
-    // In PostScript points (bp), as the PDF and SVG are: TeX's pt is a little smaller.
-    head += "% MORVENTA: " + QByteArray::number(page.width()) + " x " +
-            QByteArray::number(page.height()) + " pixels, 1 pixel = " + unit + " bp\n";
-    // TeX keeps the whole picture in its main memory: 56 curve sets with chords at 1280 x 1024
-    // take 3.6 of pdflatex's default 5 million words.
-    if (figure.curveSets() > kTexMemorySets) {
-        head +=
-            "% Many curve sets: should pdflatex run out of memory, lualatex has no such limit.\n";
+bool writeTikz(QIODevice& device, const Layout& layout) {
+    TextOut out(device);
+    const VectorPage& page = layout.figure;
+    const Frame& f = layout.frame;
+    const QColor& background = layout.background;
+    // One figure unit in bp across and down: changing these two lengths rescales the picture.
+    const double unitX = page.xScale * f.unitX;
+    const double unitY = page.yScale * f.unitY;
+    out << "% MORVENTA: coordinates in the figure's own units, O at the origin.\n";
+    out << "% A curve set is boxed as a PDF form with pdfTeX, so that TeX's memory holds one at a\n"
+           "% time; other engines draw it directly.\n";
+    out << "\\ifdefined\\morventaBox\\else\\newbox\\morventaBox\\fi%\n"
+           "\\ifdefined\\pdfxform%\n"
+           "\\def\\morventaSet#1{\\setbox\\morventaBox\\hbox{\\kern8000pt#1}%\n"
+           "  \\wd\\morventaBox=16000pt \\ht\\morventaBox=8000pt \\dp\\morventaBox=8000pt\n"
+           "  \\immediate\\pdfxform\\morventaBox\n"
+           "  \\hbox to0pt{\\kern-8000pt\\pdfrefxform\\pdflastxform\\hss}}%\n"
+           "\\else\\def\\morventaSet#1{#1}\\fi%\n";
+    out << "\\begin{tikzpicture}[x=";
+    out.number(unitX, 6);
+    out << "bp,y=";
+    out.number(unitY, 6);
+    out << "bp]\n";
+    for (int i = 0; i < 15; ++i) {
+        const QRgb rgb = engine::paletteColour(static_cast<curves::PaletteIndex>(i));
+        out << "\\definecolor{" << colourName(static_cast<curves::PaletteIndex>(i)) << "}{RGB}{"
+            << QByteArray::number(qRed(rgb)) << ',' << QByteArray::number(qGreen(rgb)) << ','
+            << QByteArray::number(qBlue(rgb)) << "}\n";
     }
-    head += "\\begin{tikzpicture}[x=" + unit + "bp,y=-" + unit + "bp,line cap=round]\n";
-    // The window colour and the palette, each once by name (the last, white, is never drawn).
-    head += "\\definecolor{morventasfondo}{RGB}{" + rgbText(windowColour().rgb()) + "}\n";
-    for (int i = 0; i < engine::kPaletteSize - 1; ++i) {
-        head += "\\definecolor{morventa" + QByteArray::number(i) + "}{RGB}{" +
-                rgbText(paletteColour(static_cast<curves::PaletteIndex>(i))) + "}\n";
+    TikzSink sink(out, f, page.penScale);
+    const auto corner = [&](double px, double py) { sink.point(px, py); };
+    // O, and A and B of the first set, for labels.
+    out << "\\coordinate (O) at (0,0);\n";
+    for (const FigureRecord& record : layout.records) {
+        if (record.kind != FigureRecord::Kind::CurveSet) {
+            continue;
+        }
+        const curves::CurveSet& r = record.set;
+        const double p1 = static_cast<double>(r.P1);
+        const double ax = r.VALa * std::cos(p1 * r.VALb);
+        const double ay = r.VALa * std::sin(p1 * r.VALb);
+        const bool fromA = r.PX == 0.0 && r.PY == 0.0;
+        const double bx = (fromA ? ax : r.PX) + r.VALc * std::cos(p1 * r.VALd);
+        const double by = (fromA ? ay : r.PY) + r.VALc * std::sin(p1 * r.VALd);
+        out << "\\coordinate (A) at (";
+        out.number(ax, 4);
+        out << ',';
+        out.number(ay, 4);
+        out << ");\n\\coordinate (B) at (";
+        out.number(bx, 4);
+        out << ',';
+        out.number(by, 4);
+        out << ");\n";
+        break;
     }
-    const QByteArray corner =
-        "(" + QByteArray::number(page.width()) + "," + QByteArray::number(page.height()) + ")";
-    head += "\\useasboundingbox (0,0) rectangle " + corner + ";\n";
-    head += "\\clip (0,0) rectangle " + corner + ";\n";
-    head += "\\fill[morventasfondo] (0,0) rectangle " + corner + ";\n";
-    if (device.write(head) != head.size()) {
+    out << "\\path ";
+    corner(f.area.left(), f.area.bottom() + 1);
+    out << " rectangle ";
+    corner(f.area.right() + 1, f.area.top());
+    out << ";\n";
+    if (background.isValid()) {
+        out << "\\definecolor{morventaSfondo}{RGB}{" << QByteArray::number(background.red()) << ','
+            << QByteArray::number(background.green()) << ','
+            << QByteArray::number(background.blue()) << "}\n\\fill[morventaSfondo] ";
+        corner(f.area.left(), f.area.bottom() + 1);
+        out << " rectangle ";
+        corner(f.area.right() + 1, f.area.top());
+        out << ";\n";
+    }
+    out << "\\begin{scope}[overlay]\n\\clip ";
+    corner(f.area.left(), f.area.bottom() + 1);
+    out << " rectangle ";
+    corner(f.area.right() + 1, f.area.top());
+    out << ";\n";
+    const QLocale c = QLocale::c();
+    bool clipped = false;
+    const bool done = replayGrouped(
+        layout.records, f.page.size(), sink, layout.progress,
+        [&](const FigureRecord& record) {
+            if (record.kind == FigureRecord::Kind::CurveSet) {
+                out << "% " << describeSet(record.set, c, true).toUtf8() << '\n';
+            }
+            out << "\\morventaSet{";
+            const QRect client = record.mapping.client();
+            clipped = !client.contains(f.area);
+            if (clipped) {
+                out << "\\begin{scope}\\clip ";
+                corner(client.left(), client.bottom() + 1);
+                out << " rectangle ";
+                corner(client.right() + 1, client.top());
+                out << ";\n";
+            } else {
+                out << '\n';
+            }
+        },
+        [&](const FigureRecord&) {
+            sink.endPath();
+            out << (clipped ? "\\end{scope}}\n" : "}\n");
+            out.flush();
+        });
+    if (!done) {
         return false;
     }
-    TikzSink sink(device, page, pointsPerUnit);
-    GroupingSink grouping(sink, page.size(), figure.curveSets());
-    figure.replay(grouping);
-    grouping.finish();
-    sink.finish();
+    out << "\\end{scope}\n";
+    {
+        const std::vector<CaptionLine>& caption = layout.caption;
+        if (!caption.empty()) {
+            out << "\\node[anchor=north west,inner sep=0pt,align=left,font=\\footnotesize,"
+                   "yshift=-6bp] at ";
+            corner(f.area.left(), f.area.bottom() + 1);
+            out << " {";
+            for (std::size_t i = 0; i < caption.size(); ++i) {
+                const QRgb rgb = caption[i].colour;
+                const int index = static_cast<int>(
+                    std::find_if(kColourNames.begin(), kColourNames.end(),
+                                 [&, n = 0](const char*) mutable {
+                                     return engine::paletteColour(
+                                                static_cast<curves::PaletteIndex>(n++)) == rgb;
+                                 }) -
+                    kColourNames.begin());
+                out << (i == 0 ? "" : "\\\\\n") << "\\textcolor{"
+                    << colourName(static_cast<curves::PaletteIndex>(index & 15)) << "}{"
+                    << texEscaped(caption[i].text) << '}';
+            }
+            out << "};\n";
+        }
+    }
     // No space after the picture: it would widen the box it is set in.
-    const QByteArray tail = "\\end{tikzpicture}%\n";
-    return sink.ok() && device.write(tail) == tail.size();
+    out << "\\end{tikzpicture}%\n";
+    return out.flush(true);
 }
 
 } // namespace figure

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QSize>
-
 class QIODevice;
 
 namespace figure {
 
-class Figure;
+struct Layout;
 
-// Writes the figure as a TikZ picture of the given size in device pixels, each pixel
-// pointsPerPixel PostScript points; false when a write to the device fails.
-bool writeTikz(QIODevice& device, const Figure& figure, const QSize& pixels, double pointsPerPixel);
+// Writes the figure as a TikZ picture in its own units, streamed; false when a write to the
+// device fails or the progress stopped it.
+bool writeTikz(QIODevice& device, const Layout& layout);
 
 } // namespace figure

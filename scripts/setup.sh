@@ -10,21 +10,24 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-# What building and running need; Qt's Italian translation speaks for its file and print dialogs.
-run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-liberation)
+# What building and running need; Qt's Italian translation speaks for its file and print dialogs;
+# zlib deflates the PDF figure as it is written.
+run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-liberation
+    zlib1g-dev)
 # What the tests add: the test frameworks, a second compiler with sanitizer and fuzzer runtimes
 # and the symbolizer that names the functions in their reports, a real X server with a window
 # manager, tools to drive it from outside, and the locales; and what renders the saved figures
-# back (poppler, librsvg, pdflatex with TikZ and the standalone class) and reads the clipboard;
+# back (poppler, MuPDF, Ghostscript, librsvg, pdflatex with TikZ and the standalone class) and
+# reads the clipboard;
 # Wayland compositors to nest in the X server, and Qt's Wayland plugin; KWin's Breeze decoration,
 # named because packages go in here without their recommendations: without it KWin draws no title
 # bar, and the windows would not stand where a KDE user sees them; Qt's GTK platform theme, under
 # which the program must still use Qt's own file dialog.
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
-    python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils librsvg2-bin
-    texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter sway weston kwin-wayland
-    kwin-style-breeze xwayland qt6-wayland qt6-gtk-platformtheme)
+    python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils mupdf-tools
+    ghostscript librsvg2-bin texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter
+    sway weston kwin-wayland kwin-style-breeze xwayland qt6-wayland qt6-gtk-platformtheme)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

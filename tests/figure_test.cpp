@@ -86,8 +86,19 @@ QImage replayed(const figure::RecordingCanvas& plot) {
     return image;
 }
 
+// The canvas's own pixels over its client area.
 QImage clientPixels(const figure::RecordingCanvas& plot) {
-    return figure::FigureExport(plot).image().convertToFormat(QImage::Format_RGB32);
+    const QImage& image = plot.canvasImage();
+    return image.copy(plot.mapping().client().intersected(image.rect()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The whole plot as the screen shows it.
+figure::ExportOptions wholePlot() {
+    figure::ExportOptions options;
+    options.area = figure::ExportArea::Whole;
+    options.background = figure::ExportBackground::Screen;
+    return options;
 }
 
 int channelDistance(QRgb a, QRgb b) {
@@ -409,8 +420,9 @@ private slots:
         QFETCH(QString, renderer);
         // TikZ with the default TeX memory: the 50 sets with chords and more.
         drawMixedFigure(renderer == QLatin1String("pdflatex") ? 56 : 20);
-        const figure::FigureExport figure(plot());
+        const figure::FigureExport figure(plot(), wholePlot());
         const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
+        // Drawn from the records, the PNG is the canvas's pixels.
         QVERIFY(png == clientPixels(plot()));
         // At the device pixel ratio: twice the client's size under a scale factor of 2.
         QCOMPARE(png.size(), form4().canvas().size() * form4().devicePixelRatio());
@@ -477,7 +489,7 @@ private slots:
         flow_->values().VALa.reset(); // a failed check on the entry window: no set is drawn
         QTest::mouseClick(form4().Command2, Qt::LeftButton);
         QCOMPARE(plot().figure().curveSets(), std::size_t{0});
-        const figure::FigureExport figure(plot());
+        const figure::FigureExport figure(plot(), wholePlot());
         const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
         QSvgRenderer svg(figure.svg());
         QImage render(png.size(), QImage::Format_RGB32);
@@ -743,7 +755,7 @@ private slots:
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
     void printToPdf() {
         drawSets(4);
-        const figure::FigureExport figure(plot());
+        const figure::FigureExport figure(plot(), wholePlot());
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1,0 +1,213 @@
+#include "figure/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace figure {
+
+namespace {
+
+constexpr double kPointsPerPixel = 0.75;
+constexpr double kPointsPerCm = 72.0 / 2.54;
+// Room around the drawing, in logical pixels: half a dot's width more than a chord's pen.
+constexpr int kMargin = 12;
+
+// The pixels a record's shapes cover, within its client area.
+class BoundsSink : public ShapeSink {
+public:
+    void dot(const engine::DotShape& dot, const QRect& client) override { add(dot.box, client); }
+    void line(const engine::LineShape& line, const QRect& client) override {
+        const double reach = line.pen / 2.0 + 1.0;
+        add(QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
+                .normalized()
+                .adjusted(-reach, -reach, reach, reach)
+                .toAlignedRect(),
+            client);
+    }
+    QRect bounds() const { return bounds_; }
+
+private:
+    void add(const QRect& box, const QRect& client) { bounds_ |= box.intersected(client); }
+    QRect bounds_;
+};
+
+double unitsAcross(const engine::PixelMapping& mapping) {
+    return mapping.width * mapping.dpr / static_cast<double>(mapping.scaleWidth);
+}
+double unitsDown(const engine::PixelMapping& mapping) {
+    return mapping.height * mapping.dpr / static_cast<double>(mapping.scaleHeight);
+}
+
+bool usable(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+} // namespace
+
+bool isAxis(const FigureRecord& r) {
+    if (r.kind != FigureRecord::Kind::Line) {
+        return false;
+    }
+    return (r.x1 == r.x2 && r.y1 == 0.0f && r.y2 == r.mapping.scaleHeight) ||
+           (r.y1 == r.y2 && r.x1 == 0.0f && r.x2 == r.mapping.scaleWidth);
+}
+
+Frame frameOf(const std::vector<FigureRecord>& records, const engine::PixelMapping& page,
+              ExportArea area) {
+    Frame frame;
+    frame.page = page.client();
+    frame.dpr = page.dpr;
+    // O and the units of the latest set; without one, of the latest axes; else the page's centre.
+    engine::PixelMapping reference = page;
+    QPointF origin(frame.page.width() / 2.0, frame.page.height() / 2.0);
+    bool found = false;
+    for (auto r = records.rbegin(); r != records.rend() && !found; ++r) {
+        if (r->kind == FigureRecord::Kind::CurveSet) {
+            reference = r->mapping;
+            origin = QPointF(reference.deviceX(static_cast<double>(r->set.CX)),
+                             reference.deviceY(static_cast<double>(r->set.CY)));
+            found = true;
+        }
+    }
+    if (!found) {
+        bool across = false;
+        bool down = false;
+        for (auto r = records.rbegin(); r != records.rend() && !(across && down); ++r) {
+            if (!isAxis(*r)) {
+                continue;
+            }
+            if (r->x1 == r->x2 && !across) {
+                origin.setX(r->mapping.deviceX(static_cast<double>(r->x1)));
+                reference = r->mapping;
+                across = true;
+            } else if (r->y1 == r->y2 && !down) {
+                origin.setY(r->mapping.deviceY(static_cast<double>(r->y1)));
+                reference = r->mapping;
+                down = true;
+            }
+        }
+    }
+    frame.origin = origin;
+    frame.unitX = usable(unitsAcross(reference)) ? unitsAcross(reference) : 1.0;
+    frame.unitY = usable(unitsDown(reference)) ? unitsDown(reference) : 1.0;
+
+    if (area == ExportArea::Whole || frame.page.isEmpty()) {
+        frame.area = frame.page;
+        return frame;
+    }
+    BoundsSink bounds;
+    for (const FigureRecord& record : records) {
+        if (!isAxis(record)) {
+            replay(record, bounds);
+        }
+    }
+    const int margin = static_cast<int>(std::lround(kMargin * page.dpr));
+    QRect drawn = bounds.bounds();
+    const QPoint o(static_cast<int>(std::floor(origin.x())),
+                   static_cast<int>(std::floor(origin.y())));
+    drawn |= QRect(o, QSize(1, 1));
+    frame.area = drawn.adjusted(-margin, -margin, margin, margin).intersected(frame.page);
+    if (frame.area.isEmpty()) {
+        frame.area = frame.page;
+    }
+    // A little more margin where it makes the page a whole number of points at a pixel to 0.75
+    // pt: a PDF page is in whole points.
+    const double points = kPointsPerPixel / page.dpr;
+    const auto whole = [points](int pixels) {
+        for (int more = 0; more <= 16; ++more) {
+            const double size = (pixels + more) * points;
+            if (std::abs(size - std::round(size)) < 1e-9) {
+                return more;
+            }
+        }
+        return 0;
+    };
+    const int wider = whole(frame.area.width());
+    const int higher = whole(frame.area.height());
+    QRect grown = frame.area.adjusted(0, 0, wider, higher);
+    grown.moveRight(std::min(grown.right(), frame.page.right()));
+    grown.moveBottom(std::min(grown.bottom(), frame.page.bottom()));
+    grown.moveLeft(std::max(grown.left(), 0));
+    grown.moveTop(std::max(grown.top(), 0));
+    frame.area = grown.intersected(frame.page);
+    return frame;
+}
+
+VectorPage vectorPage(const Frame& frame, const ExportOptions& options) {
+    VectorPage page;
+    page.penScale = kPointsPerPixel / frame.dpr;
+    page.xScale = page.penScale;
+    page.yScale = page.penScale;
+    double cmPerUnit = options.cmPerUnit;
+    if (!usable(cmPerUnit) && usable(options.widthCm) && frame.area.width() > 0) {
+        cmPerUnit = options.widthCm / (frame.area.width() / frame.unitX);
+    }
+    if (usable(cmPerUnit)) {
+        page.xScale = cmPerUnit * kPointsPerCm / frame.unitX;
+        page.yScale = cmPerUnit * kPointsPerCm / frame.unitY;
+    }
+    // Within PDF's limit, the proportions kept.
+    const double largest =
+        std::max(frame.area.width() * page.xScale, frame.area.height() * page.yScale);
+    if (largest > kLargestPagePoints) {
+        const double shrink = kLargestPagePoints / largest;
+        page.xScale *= shrink;
+        page.yScale *= shrink;
+    }
+    page.size = QSizeF(frame.area.width() * page.xScale, frame.area.height() * page.yScale);
+    return page;
+}
+
+PngPage pngPage(const Frame& frame, const ExportOptions& options) {
+    PngPage png;
+    const int width = std::max(1, frame.area.width());
+    if (options.pngWidth > 0) {
+        png.scale = static_cast<double>(options.pngWidth) / width;
+    } else if (usable(options.pngScale)) {
+        png.scale = options.pngScale;
+    }
+    png.scale = std::clamp(png.scale, 1.0 / 64.0, 64.0);
+    const double pixels =
+        static_cast<double>(width) * std::max(1, frame.area.height()) * png.scale * png.scale;
+    if (pixels > kLargestPngPixels) {
+        png.scale *= std::sqrt(kLargestPngPixels / pixels);
+    }
+    const double w = std::clamp(std::round(width * png.scale), 1.0, double{kLargestPngSide});
+    const double h = std::clamp(std::round(std::max(1, frame.area.height()) * png.scale), 1.0,
+                                double{kLargestPngSide});
+    png.size = QSize(static_cast<int>(w), static_cast<int>(h));
+    // 96 per inch for a device pixel at the screen's ratio: a pixel of the PNG is 1/scale of it.
+    png.dotsPerMetre = static_cast<int>(std::lround(96.0 * frame.dpr * png.scale / 0.0254));
+    return png;
+}
+
+QString sizeProblem(const Frame& frame, const ExportOptions& options, bool png) {
+    const auto bad = [](double v) { return !std::isfinite(v) || v < 0.0; };
+    if (bad(options.cmPerUnit) || bad(options.widthCm) || bad(options.pngScale) ||
+        options.pngWidth < 0) {
+        return QStringLiteral("La dimensione deve essere un numero positivo.");
+    }
+    if (!png) {
+        const VectorPage page = vectorPage(frame, options);
+        if (page.size.width() > kLargestPagePoints || page.size.height() > kLargestPagePoints) {
+            return QStringLiteral(
+                       "La figura sarebbe larga %1 cm e alta %2 cm: il massimo è 508 cm.")
+                .arg(page.size.width() * 2.54 / 72.0, 0, 'f', 0)
+                .arg(page.size.height() * 2.54 / 72.0, 0, 'f', 0);
+        }
+        return {};
+    }
+    const double scale = options.pngWidth > 0
+                             ? options.pngWidth / std::max(1.0, double(frame.area.width()))
+                             : (options.pngScale > 0 ? options.pngScale : 1.0);
+    const double w = frame.area.width() * scale;
+    const double h = frame.area.height() * scale;
+    if (w > kLargestPngSide || h > kLargestPngSide || w * h > kLargestPngPixels) {
+        return QStringLiteral("L'immagine sarebbe di %1 × %2 pixel: troppo grande.")
+            .arg(std::lround(w))
+            .arg(std::lround(h));
+    }
+    return {};
+}
+
+} // namespace figure
