@@ -24,6 +24,14 @@ namespace figure {
 
 namespace {
 
+// The whole plot as the screen shows it: what the preview starts from and, for now, the copy.
+ExportOptions asOnTheScreen() {
+    ExportOptions options;
+    options.area = ExportArea::Whole;
+    options.background = ExportBackground::Screen;
+    return options;
+}
+
 // From about this many curve sets a save or a copy takes half a second or more (an SVG of 100
 // sets takes about 0.2 s, of 10,000 sets many seconds).
 constexpr std::size_t kLongFigure = 300;
@@ -139,11 +147,8 @@ void FigureMenu::popup(const QPoint& globalPosition) {
 }
 
 ExportSnapshot FigureMenu::snapshot() const {
-    ExportOptions whole;
-    whole.area = ExportArea::Whole;
-    whole.background = ExportBackground::Screen;
     // The canvas's pixels as the screen shows them, which the preview crops and recolours.
-    const FigureExport figure(canvas_, whole);
+    const FigureExport figure(canvas_, asOnTheScreen());
     ExportSnapshot snapshot;
     snapshot.pixels = figure.image();
     snapshot.screenBackground = engine::windowColour().rgb();
@@ -200,7 +205,7 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
 
 void FigureMenu::copyFigure() {
     const BusyCursor busy(canvas_.figure());
-    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, options_).mimeData());
+    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, asOnTheScreen()).mimeData());
 }
 
 void FigureMenu::printFigure() {

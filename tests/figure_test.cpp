@@ -728,7 +728,11 @@ private slots:
         QVERIFY(
             form4().figureMenu().saveAs(path + QStringLiteral(".png"), figure::FigureFormat::Svg));
         QVERIFY(png.load(path + QStringLiteral(".png"), "PNG"));
-        QVERIFY(png.convertToFormat(QImage::Format_RGB32) == clientPixels(plot()));
+        // With the export's choices.
+        QVERIFY(png.convertToFormat(QImage::Format_RGB32) ==
+                figure::FigureExport(plot(), form4().figureMenu().exportOptions())
+                    .image()
+                    .convertToFormat(QImage::Format_RGB32));
     }
 
     // A long figure is written under the busy cursor, a short one without; none is left after.
