@@ -65,12 +65,13 @@ def grey_run(row, length):
     return None
 
 # Prints, on one line after the tag, each window that has the caption (as kwin keeps it, with its
-# blanks simplified): its buffer's area and the caption of the window it is transient for.
+# blanks simplified): its buffer's area, the caption of the window it is transient for, and the
+# top of its frame.
 KWIN_WINDOWS_SCRIPT = """
 const shown = workspace.clientList().filter(w => w.caption === CAPTION).map(w => {
     const area = w.bufferGeometry;
     return [[area.x, area.y, area.width, area.height],
-            w.transientFor ? w.transientFor.caption : null];
+            w.transientFor ? w.transientFor.caption : null, w.frameGeometry.y];
 });
 print(TAG + ": " + JSON.stringify(shown));
 """
@@ -296,7 +297,10 @@ class NestedSession(Session):
         finally:
             self.kwin_call("unloadScript", "string:" + tag)
         shown = json.loads(answer.group(1))
-        return {"area": tuple(shown[0][0]), "owner": shown[0][1]} if len(shown) == 1 else None
+        if len(shown) != 1:
+            return None
+        area, owner, frame_top = shown[0]
+        return {"area": tuple(area), "owner": owner, "title_bar": area[1] - frame_top}
 
     def kwin_client_area(self, title):
         window = self.kwin_window(title)
@@ -488,6 +492,11 @@ def play(p, compositor):
     s = p.s
     s.wait_accessible(timeout=30)
     p.wait_active("Form1")
+    if compositor == "kwin" and s.platform == "wayland":
+        # Breeze's on a KDE desktop (scripts/setup.sh installs it); none without a decoration.
+        title_bar = wait_for(lambda: s.kwin_window("Form1"), PATIENCE, "kwin to show Form1",
+                             interval=0.2)["title_bar"]
+        say(f"kwin draws a title bar {title_bar} pixels high over the start window")
     p.click("Form1", layout.FORM1, "Command1")
     p.wait_active("Form2")
     s.key(*["Right"] * 9)
