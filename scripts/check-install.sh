@@ -29,7 +29,8 @@ check_tree() {
     local path
     for path in bin/morventa share/applications/$app_id.desktop \
         share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
-        share/man/man1/morventa.1.gz share/doc/morventa/changelog.gz share/doc/morventa/copyright; do
+        share/man/man1/morventa.1.gz share/doc/morventa/changelog.gz share/doc/morventa/copyright \
+        share/mime/packages/$app_id.xml share/icons/hicolor/scalable/mimetypes/application-x-morventa.svg; do
         [ -f "$prefix/$path" ] || fail "missing $path under $prefix"
     done
     [ -x "$prefix/bin/morventa" ] || fail "bin/morventa is not executable"
@@ -39,24 +40,46 @@ check_tree() {
         fail "the desktop entry is not named MORVENTA"
     grep -qx 'Categories=Education;Math;' "$prefix/share/applications/$app_id.desktop" ||
         fail "the desktop entry is not in Education/Math"
-    # The icon must be an SVG document that a renderer can parse.
-    /usr/bin/python3 - "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" <<'EOF'
+    grep -qx 'MimeType=application/x-morventa;' "$prefix/share/applications/$app_id.desktop" ||
+        fail "the desktop entry does not declare the construction files' type"
+    # The icons must be SVG documents that a renderer can parse.
+    local icon
+    for icon in apps/$app_id.svg mimetypes/application-x-morventa.svg; do
+        /usr/bin/python3 - "$prefix/share/icons/hicolor/scalable/$icon" <<'EOF'
 import sys
 import xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 if root.tag != "{http://www.w3.org/2000/svg}svg":
     sys.exit("the icon is not an SVG document: " + root.tag)
 EOF
+    done
+    # The type's data as a desktop builds it: a file is known by its name and by its first line,
+    # and has an icon of its own.
+    local mime
+    mime="$(mktemp -d "$scratch/mime-XXXXXX")"
+    mkdir "$mime/packages"
+    cp "$prefix/share/mime/packages/$app_id.xml" "$mime/packages/"
+    # (It notes that the scratch folder is not where desktops look: said only on failure.)
+    local said
+    said="$(update-mime-database "$mime" 2>&1)" || fail "update-mime-database refused the type: $said"
+    grep -q ':application/x-morventa:\*\.morventa$' "$mime/globs2" ||
+        fail "no *.morventa pattern in the type's data"
+    grep -qa 'MORVENTA construction ' "$mime/magic" || fail "no first line in the type's data"
+    grep -qx 'application/x-morventa:application-x-morventa' "$mime/icons" ||
+        fail "the type names no icon of its own"
 }
 
-# Starts the desktop entry's command with the given bin directory first on PATH and checks that
-# the program is still running two seconds later.
+# Starts the desktop entry's command on a construction file, as a file manager does, with the
+# given bin directory first on PATH, and checks that the program is still running two seconds
+# later.
 check_starts() {
     local prefix="$1"
     local exec_line
     exec_line="$(sed -n 's/^Exec=//p' "$prefix/share/applications/$app_id.desktop")"
-    [ "$exec_line" = morventa ] || fail "unexpected Exec line: $exec_line"
-    PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen "$exec_line" &
+    [ "$exec_line" = "morventa %f" ] || fail "unexpected Exec line: $exec_line"
+    local file="$scratch/lezione.morventa"
+    printf 'MORVENTA construction 1\nsegments 86 55 112 -27\ncalibration 0.71\n' >"$file"
+    PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen "${exec_line%% *}" "$file" &
     program_pid=$!
     sleep 2
     kill -0 "$program_pid" 2>/dev/null || fail "the program from $prefix did not keep running"
