@@ -1,13 +1,17 @@
-// A frame of the construction played over the plot: what it repaints and what that costs beside
-// a repaint of the whole window, and the time of every frame of a whole play.
+// The construction shown over the plot: what a frame and a jump of the slider repaint and what
+// that costs beside a repaint of the whole window, the whole window over the dimmed field, and
+// the time of every frame of a whole play.
 #include "bench/benchmarks.h"
 #include "bench/fixtures.h"
 #include "bench/summary.h"
 
+#include "engine/canvas_widget.h"
 #include "player/construction_player.h"
+#include "player/control_bar.h"
 #include "windows/form4.h"
 
 #include <QElapsedTimer>
+#include <QSlider>
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +31,7 @@ std::string sizeName(QSize size) {
     return std::to_string(size.width()) + "x" + std::to_string(size.height());
 }
 
-// The player of the plot window, playing its most recent set from the first step.
+// The player of the plot window, showing its most recent set from the first step.
 player::ConstructionPlayer& startPlay(windows::Form4& form) {
     player::ConstructionPlayer& player = form.player();
     player.setStepInterval(kNever);
@@ -44,10 +48,10 @@ void animationFrame(benchmark::State& state, QSize size) {
     long long painted = 0;
     long long frames = 0;
     for (auto _ : state) {
-        if (player.nextStep() >= curves::kStepCount || !player.isPlaying()) {
+        if (player.step() >= player::ConstructionPlayer::kLastStep) {
             state.PauseTiming();
-            player.stop();
-            startPlay(form);
+            player.showStep(0);
+            settle(form);
             state.ResumeTiming();
         }
         watch.reset();
@@ -65,15 +69,53 @@ void animationFrame(benchmark::State& state, QSize size) {
     state.counters["window_px"] = static_cast<double>(form.width()) * form.height();
 }
 
-// Every frame of a whole play, each from the step to its repaint, the first (the overlay shown)
-// and the last (the overlay gone, the window repainted whole) included; the slowest one counts.
+// The slider moved from the first step to the last: the whole set drawn into the layer and
+// what that changed repainted.
+void jumpToTheEnd(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    player::ConstructionPlayer& player = startPlay(form);
+    PaintWatch watch(form);
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.showStep(0);
+        settle(form);
+        watch.reset();
+        state.ResumeTiming();
+        player.bar().slider()->setValue(player::ConstructionPlayer::kLastStep);
+        watch.waitForPaint();
+    }
+    state.counters["painted_px"] = static_cast<double>(area(watch.painted()));
+    player.stop();
+    settle(form);
+}
+
+// The whole window repainted while the construction is shown: the plot under its veil, the set
+// played so far and the parts over it.
+void dimmedField(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    player::ConstructionPlayer& player = startPlay(form);
+    player.showStep(120);
+    settle(form);
+    PaintWatch watch(form);
+    for (auto _ : state) {
+        form.canvas().update();
+        watch.reset();
+        watch.waitForPaint();
+    }
+    state.counters["painted_px"] = static_cast<double>(area(watch.painted()));
+    player.stop();
+    settle(form);
+}
+
+// Every frame of a whole play, each from the step to its repaint, the first (the construction
+// shown) and the closing one (the window repainted whole) included; the slowest one counts.
 void wholePlay(benchmark::State& state, QSize size) {
     windows::Form4& form = plotWindow(size);
     player::ConstructionPlayer& player = form.player();
     player.setStepInterval(kNever);
     settle(form);
     double worstUs = 0.0;
-    double worstStepUs = 0.0; // of the frames that neither show nor remove the overlay
+    double worstStepUs = 0.0; // of the frames that neither show nor close the construction
     PaintWatch watch(form);
     const auto frame = [&](auto&& show) {
         QElapsedTimer clock;
@@ -85,14 +127,12 @@ void wholePlay(benchmark::State& state, QSize size) {
     };
     for (auto _ : state) {
         worstUs = std::max(worstUs, frame([&form] { form.MostraCostruzione->trigger(); }));
-        while (player.isPlaying()) {
-            const bool last = player.nextStep() >= curves::kStepCount;
+        while (player.step() < player::ConstructionPlayer::kLastStep) {
             const double us = frame([&player] { player.advance(); });
             worstUs = std::max(worstUs, us);
-            if (!last) {
-                worstStepUs = std::max(worstStepUs, us);
-            }
+            worstStepUs = std::max(worstStepUs, us);
         }
+        worstUs = std::max(worstUs, frame([&player] { player.stop(); }));
     }
     state.counters["worst_frame_us"] = worstUs;
     state.counters["worst_step_frame_us"] = worstStepUs;
@@ -104,9 +144,15 @@ void wholePlay(benchmark::State& state, QSize size) {
 void registerAnimationBenchmarks() {
     for (const QSize size : kSizes) {
         const std::string frame = "animation/frame/" + sizeName(size);
+        const std::string jump = "animation/jump_to_the_end/" + sizeName(size);
+        const std::string dimmed = "animation/dimmed_field/" + sizeName(size);
         const std::string play = "animation/whole_play/" + sizeName(size);
         const std::string whole = "repaint/whole_window/" + sizeName(size);
         benchmark::RegisterBenchmark(frame.c_str(), animationFrame, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(jump.c_str(), jumpToTheEnd, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(dimmed.c_str(), dimmedField, size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(play.c_str(), wholePlay, size)
             ->Unit(benchmark::kMillisecond)
@@ -123,17 +169,29 @@ void registerAnimationBenchmarks() {
              {frame, "window_px"},
              "px",
              0.0});
+        summaryRows().push_back(
+            {"slider jump to the last step " + sizeName(size) + " / repaint of the whole window",
+             {jump, ""},
+             {whole, ""},
+             "us",
+             1.0});
+        summaryRows().push_back({"repaint of the whole window over the dimmed field " +
+                                     sizeName(size) + " / without the construction",
+                                 {dimmed, ""},
+                                 {whole, ""},
+                                 "us",
+                                 0.0});
         summaryRows().push_back({"slowest frame of a whole play " + sizeName(size) + " / 16 ms",
                                  {play, "worst_frame_us"},
                                  {play, "budget_us"},
                                  "us",
                                  1.0});
-        summaryRows().push_back(
-            {"slowest frame of a whole play but the first and last " + sizeName(size) + " / 16 ms",
-             {play, "worst_step_frame_us"},
-             {play, "budget_us"},
-             "us",
-             1.0});
+        summaryRows().push_back({"slowest frame of a whole play but the first and the closing " +
+                                     sizeName(size) + " / 16 ms",
+                                 {play, "worst_step_frame_us"},
+                                 {play, "budget_us"},
+                                 "us",
+                                 1.0});
     }
 }
 

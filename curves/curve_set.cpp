@@ -42,6 +42,18 @@ std::uint64_t CurveSet::hash() const {
     return h;
 }
 
+std::vector<PaletteIndex> CurveSet::colours() const {
+    std::vector<PaletteIndex> shown{colour};
+    if (counterAfter() != colour) {
+        shown.push_back(counterAfter());
+    }
+    if (chords) {
+        shown.push_back(static_cast<PaletteIndex>(counterAfter() + 1));
+    }
+    shown.push_back(kForeground);
+    return shown;
+}
+
 SetReplay::SetReplay(const CurveSet& set) : set_(set), Miocolor_(set.counterBefore()) {
     members.P1 = set.P1;
     members.CX = set.CX;

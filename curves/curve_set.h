@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace curves {
 
@@ -32,6 +33,9 @@ struct CurveSet {
     // the first step, and the rest of the set is drawn in that.
     PaletteIndex counterBefore() const { return static_cast<PaletteIndex>(colour - 1); }
     PaletteIndex counterAfter() const { return colour == 14 ? PaletteIndex{1} : colour; }
+    // The colours its drawing takes: the first step's dots, the rest's, the chords' one index
+    // above those (when drawn with chords) and the curve's black.
+    std::vector<PaletteIndex> colours() const;
 
     // Bit for bit, so that equal sets draw exactly the same pixels.
     bool operator==(const CurveSet& other) const;

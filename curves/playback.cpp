@@ -25,6 +25,8 @@ std::vector<PlayedStep> playbackSteps(const CurveSet& set) {
         const StepPoints p = constructStep(m, step);
         PlayedStep played;
         played.step = step;
+        played.theta = p.theta;
+        played.s = p.s;
         played.O = onCanvas({0.0, 0.0}, CX, CY);
         played.A = onCanvas(p.A, CX, CY);
         played.S = onCanvas(p.start, CX, CY);
@@ -38,6 +40,18 @@ std::vector<PlayedStep> playbackSteps(const CurveSet& set) {
         steps.push_back(played);
     }
     return steps;
+}
+
+bool showsMoreThanOrigin(const std::vector<PlayedStep>& steps) {
+    for (const PlayedStep& step : steps) {
+        const bool elsewhere = (step.first1Inside && !(step.first1 == step.O)) ||
+                               (step.first2Inside && !(step.first2 == step.O)) ||
+                               (step.secondInside && !(step.second == step.O));
+        if (elsewhere) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace curves

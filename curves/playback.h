@@ -16,7 +16,9 @@ struct CanvasPoint {
 
 // One step of the sweep as the construction computed it, in canvas coordinates.
 struct PlayedStep {
-    int step = 0; // theta = step / 2 degrees
+    int step = 0;       // theta = step / 2 degrees
+    double theta = 0.0; // degrees
+    double s = 0.0;     // sin theta, the fraction along each segment and the chord
     CanvasPoint O;
     CanvasPoint A;      // the end of OA as swung at this step
     CanvasPoint S;      // the start of AB
@@ -36,5 +38,9 @@ struct PlayedStep {
 // The kStepCount steps of the curve set drawn with these inputs, in order, computed by the code
 // that draws it.
 std::vector<PlayedStep> playbackSteps(const CurveSet& set);
+
+// Whether the set drew anything but its dots at O: a set whose every later step fell outside the
+// field (say OA = 100000) has nothing to play.
+bool showsMoreThanOrigin(const std::vector<PlayedStep>& steps);
 
 } // namespace curves

@@ -2,6 +2,7 @@
 
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
+#include "engine/palette.h"
 
 #include <bit>
 
@@ -128,6 +129,29 @@ const FigureRecord* Figure::lastCurveSet() const {
         }
     }
     return nullptr;
+}
+
+std::vector<curves::PaletteIndex> Figure::colours() const {
+    std::array<bool, engine::kPaletteSize> seen{};
+    const auto note = [&seen](curves::PaletteIndex colour) {
+        seen[static_cast<std::size_t>(engine::paletteEntry(colour))] = true;
+    };
+    for (const FigureRecord& record : records_) {
+        if (record.kind == FigureRecord::Kind::CurveSet) {
+            for (const curves::PaletteIndex colour : record.set.colours()) {
+                note(colour);
+            }
+        } else {
+            note(record.colour);
+        }
+    }
+    std::vector<curves::PaletteIndex> colours;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i]) {
+            colours.push_back(static_cast<curves::PaletteIndex>(i));
+        }
+    }
+    return colours;
 }
 
 void Figure::replay(ShapeSink& sink) const {

@@ -80,6 +80,8 @@ public:
     // Curve sets among the records: a measure of how long a replay takes.
     std::size_t curveSets() const { return curveSets_; }
     void replay(ShapeSink& sink) const;
+    // The palette colours the figure's dots and lines take, each once.
+    std::vector<curves::PaletteIndex> colours() const;
     // The records in drawing order.
     const std::list<FigureRecord>& records() const { return records_; }
     // The most recent curve set among them; null when none.

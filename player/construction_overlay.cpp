@@ -1,9 +1,45 @@
 #include "player/construction_overlay.h"
 
+#include "engine/grid.h"
+#include "engine/palette.h"
+
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace player {
+
+namespace {
+
+// The repaint of a frame is gathered on squares of this side, in logical pixels: a slanted segment
+// marks the squares it crosses rather than its bounding box.
+constexpr int kTile = 32;
+// Room around a line for its pen and the rounding of its ends, and around a point.
+constexpr double kLineMargin = ConstructionOverlay::kSegmentPen / 2.0 + 2.0;
+constexpr double kPointMargin = ConstructionOverlay::kPointDiameter / 2.0 + 2.0;
+
+const std::array<QString, 6> kLetters = {QStringLiteral("O"),       QStringLiteral("A"),
+                                         QStringLiteral("B"),       QStringLiteral("P\u2081"),
+                                         QStringLiteral("P\u2082"), QStringLiteral("P")};
+
+QRect logicalOf(const QRect& device, double dpr) {
+    const int left = static_cast<int>(std::floor(device.left() / dpr));
+    const int top = static_cast<int>(std::floor(device.top() / dpr));
+    const int right = static_cast<int>(std::ceil((device.right() + 1) / dpr));
+    const int bottom = static_cast<int>(std::ceil((device.bottom() + 1) / dpr));
+    return {left, top, right - left, bottom - top};
+}
+
+// A line as the squares along it.
+void lineBounds(QPointF a, QPointF b, double margin, std::vector<QRect>& into) {
+    engine::forEachPiece(a.x(), a.y(), b.x(), b.y(), kTile, margin,
+                         [&into](const QRect& piece) { into.push_back(piece); });
+}
+
+} // namespace
 
 ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -13,89 +49,255 @@ ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void ConstructionOverlay::begin(QRgb colour) {
-    colour_ = colour;
+void ConstructionOverlay::begin(std::vector<StepTrail> trails, std::array<QRgb, 3> colours) {
+    trails_ = std::move(trails);
+    colours_ = colours;
+    const double dpr = devicePixelRatioF();
+    layer_ = QImage(QSize(static_cast<int>(std::ceil(width() * dpr)),
+                          static_cast<int>(std::ceil(height() * dpr))),
+                    QImage::Format_ARGB32_Premultiplied);
+    layer_.fill(Qt::transparent);
+    layerStep_ = -1;
+    step_ = -1;
     parts_.reset();
-    trail_.clear();
-    lastDamage_ = QRegion();
+    lastDamage_ = QRegion(rect());
+    makeLabels();
+    update();
 }
 
 void ConstructionOverlay::end() {
+    trails_.clear();
+    trails_.shrink_to_fit();
+    layer_ = QImage();
+    layerStep_ = -1;
+    step_ = -1;
     parts_.reset();
-    trail_.clear();
-    trail_.shrink_to_fit();
     lastDamage_ = QRegion();
 }
 
-QRect ConstructionOverlay::bounds(const QLineF& line) const {
-    return QRectF(line.p1(), line.p2())
-        .normalized()
-        .adjusted(-kLineMargin, -kLineMargin, kLineMargin, kLineMargin)
-        .toAlignedRect();
+void ConstructionOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!layer_.isNull()) {
+        // The player closes on a resize of the window; the layer is still never of the wrong size.
+        const double dpr = devicePixelRatioF();
+        layer_ = QImage(QSize(static_cast<int>(std::ceil(width() * dpr)),
+                              static_cast<int>(std::ceil(height() * dpr))),
+                        QImage::Format_ARGB32_Premultiplied);
+        layer_.fill(Qt::transparent);
+        const int shown = layerStep_;
+        layerStep_ = -1;
+        drawTrail(shown);
+        update();
+    }
 }
 
-QRect ConstructionOverlay::bounds(const QPointF& point) const {
-    return QRectF(point.x() - kPointMargin, point.y() - kPointMargin, 2 * kPointMargin,
-                  2 * kPointMargin)
-        .toAlignedRect();
+void ConstructionOverlay::makeLabels() {
+    const double dpr = devicePixelRatioF();
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(14);
+    const QFontMetrics metrics(font);
+    const QColor halo = engine::windowColour();
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const QString& letter = kLetters[i];
+        // O, A, B and the points on the segments in the segments' colour, P in its own.
+        const QColor colour(i == 5 ? colours_[2] : colours_[0]);
+        const QSize size(metrics.horizontalAdvance(letter) + 4, metrics.height() + 2);
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font);
+        const QPointF base(2.0, 1.0 + metrics.ascent());
+        // A halo of the window colour keeps the letter readable over lines and dots.
+        painter.setPen(halo);
+        for (const QPointF offset :
+             {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+              QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
+            painter.drawText(base + offset, letter);
+        }
+        painter.setPen(colour);
+        painter.drawText(base, letter);
+        labels_[i] = std::move(image);
+    }
 }
 
-void ConstructionOverlay::showStep(const MovingParts& parts, const QRectF& dot) {
-    QRegion damage(dot.toAlignedRect());
-    for (std::size_t i = 0; i < parts.lines.size(); ++i) {
-        const std::optional<QLineF> old = parts_ ? parts_->lines[i] : std::optional<QLineF>();
-        // A part that stands still (a segment with no increment) is not repainted.
-        if (parts_ && old == parts.lines[i]) {
-            continue;
+QRect ConstructionOverlay::labelRect(int label, QPointF at) const {
+    const QSizeF size = labels_[static_cast<std::size_t>(label)].deviceIndependentSize();
+    const double w = size.width();
+    const double h = size.height();
+    const double gap = kPointDiameter / 2.0 + 1.0;
+    QPointF topLeft;
+    switch (label) {
+    case 0: // O: below left, away from both axes' arms above and right
+        topLeft = at + QPointF(-w - gap + 2.0, gap - 2.0);
+        break;
+    case 3: // P1: above left
+        topLeft = at + QPointF(-w - gap + 2.0, -h - gap + 2.0);
+        break;
+    case 5: // P: below right, away from the chord's ends
+        topLeft = at + QPointF(gap - 2.0, gap - 2.0);
+        break;
+    default: // A, B, P2: above right
+        topLeft = at + QPointF(gap - 2.0, -h - gap + 2.0);
+        break;
+    }
+    return QRectF(topLeft, size).toAlignedRect();
+}
+
+void ConstructionOverlay::drawTrail(int step) {
+    if (step < layerStep_) {
+        layer_.fill(Qt::transparent);
+        layerStep_ = -1;
+    }
+    for (int k = layerStep_ + 1; k <= step && k < static_cast<int>(trails_.size()); ++k) {
+        for (const TrailShape& shape : trails_[static_cast<std::size_t>(k)]) {
+            if (shape.dot) {
+                engine::rasterDot(layer_, *shape.dot, shape.client);
+            } else if (shape.line) {
+                engine::rasterLine(layer_, *shape.line, shape.client);
+            }
         }
-        if (old) {
-            damage += bounds(*old);
+    }
+    layerStep_ = step;
+}
+
+void ConstructionOverlay::trailBounds(int step, std::vector<QRect>& into) const {
+    if (step < 0 || step >= static_cast<int>(trails_.size())) {
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    for (const TrailShape& shape : trails_[static_cast<std::size_t>(step)]) {
+        if (shape.dot) {
+            into.push_back(logicalOf(shape.dot->box & shape.client, dpr));
+        } else if (shape.line) {
+            const double margin = shape.line->pen / dpr + 1.0;
+            lineBounds(QPointF(shape.line->ax, shape.line->ay) / dpr,
+                       QPointF(shape.line->bx, shape.line->by) / dpr, margin, into);
         }
-        if (parts.lines[i]) {
-            damage += bounds(*parts.lines[i]);
+    }
+}
+
+void ConstructionOverlay::partBounds(const MovingParts& parts, std::vector<QRect>& into) const {
+    for (const std::optional<QLineF>& line : parts.lines) {
+        if (line) {
+            lineBounds(line->p1(), line->p2(), kLineMargin, into);
         }
     }
     for (std::size_t i = 0; i < parts.points.size(); ++i) {
-        if (parts_ && parts_->points[i] == parts.points[i]) {
-            continue;
+        if (const std::optional<QPointF>& point = parts.points[i]) {
+            into.push_back(QRectF(*point - QPointF(kPointMargin, kPointMargin),
+                                  QSizeF(2 * kPointMargin, 2 * kPointMargin))
+                               .toAlignedRect());
+            into.push_back(labelRect(static_cast<int>(i) + 3, *point));
         }
-        if (parts_) {
-            damage += bounds(parts_->points[i]);
-        }
-        damage += bounds(parts.points[i]);
     }
+    for (std::size_t i = 0; i < parts.ends.size(); ++i) {
+        if (const std::optional<QPointF>& end = parts.ends[i]) {
+            into.push_back(labelRect(static_cast<int>(i), *end));
+        }
+    }
+}
+
+QRegion ConstructionOverlay::tiles(const std::vector<QRect>& rects) const {
+    const engine::Grid grid = engine::Grid::covering(width(), height(), kTile);
+    std::vector<unsigned char> dirty(grid.cells(), 0);
+    for (const QRect& r : rects) {
+        if (r.intersects(rect())) {
+            grid.forEachCell(r, [&dirty](std::size_t cell) { dirty[cell] = 1; });
+        }
+    }
+    QRegion region;
+    for (int row = 0; row < grid.rows; ++row) {
+        int column = 0;
+        const auto at = [&](int c) {
+            return dirty[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
+                         static_cast<std::size_t>(c)];
+        };
+        while (column < grid.columns) {
+            if (at(column) == 0) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < grid.columns && at(column) != 0) {
+                ++column;
+            }
+            region += QRect(first * kTile, row * kTile, (column - first) * kTile, kTile);
+        }
+    }
+    return region & rect();
+}
+
+void ConstructionOverlay::showStep(int step, const MovingParts& parts) {
+    std::vector<QRect> changed;
+    // The steps between the one in the layer and this one appear or go.
+    const int low = std::min(step, layerStep_);
+    const int high = std::max(step, layerStep_);
+    for (int k = low + 1; k <= high; ++k) {
+        trailBounds(k, changed);
+    }
+    drawTrail(step);
+    if (!parts_ || !(*parts_ == parts)) {
+        if (parts_) {
+            partBounds(*parts_, changed);
+        }
+        partBounds(parts, changed);
+    }
+    step_ = step;
     parts_ = parts;
-    trail_.push_back(dot);
-    lastDamage_ = damage & rect();
+    lastDamage_ = tiles(changed);
     update(lastDamage_);
 }
 
 void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QColor colour(colour_);
-    const QRegion& area = event->region();
-    for (const QRectF& dot : trail_) {
-        if (area.intersects(dot.toAlignedRect())) {
-            painter.fillRect(dot, colour);
+    QColor veil = engine::windowColour();
+    veil.setAlpha(kVeilAlpha);
+    const double dpr = devicePixelRatioF();
+    for (const QRect& r : event->region()) {
+        painter.fillRect(r, veil);
+        if (!layer_.isNull()) {
+            painter.drawImage(QRectF(r), layer_,
+                              QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
         }
     }
     if (!parts_) {
         return;
     }
-    // Not antialiased, like the canvas's own lines: crisp at these widths, and a frame costs
-    // half as much. Parts that the repaint does not reach are not drawn at all.
-    painter.setPen(QPen(colour, kLinePen, Qt::SolidLine, Qt::RoundCap));
-    for (const std::optional<QLineF>& line : parts_->lines) {
-        if (line && area.intersects(bounds(*line))) {
+    const QRect area = event->region().boundingRect();
+    // Lines unsmoothed, like the canvas's own: crisp at these widths and cheaper.
+    const std::array<QPen, 3> pens = {
+        QPen(QColor(colours_[0]), kSegmentPen, Qt::SolidLine, Qt::RoundCap),
+        QPen(QColor(colours_[0]), kSegmentPen, Qt::SolidLine, Qt::RoundCap),
+        QPen(QColor(colours_[1]), kChordPen, Qt::SolidLine, Qt::RoundCap)};
+    for (std::size_t i = 0; i < parts_->lines.size(); ++i) {
+        if (const std::optional<QLineF>& line = parts_->lines[i]) {
+            painter.setPen(pens[i]);
             painter.drawLine(*line);
         }
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    for (const QPointF& point : parts_->points) {
-        if (area.intersects(bounds(point))) {
-            painter.drawEllipse(point, kPointDiameter / 2.0, kPointDiameter / 2.0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(engine::windowColour(), 1.0));
+    for (std::size_t i = 0; i < parts_->points.size(); ++i) {
+        if (const std::optional<QPointF>& point = parts_->points[i]) {
+            painter.setBrush(QColor(i == MovingParts::P ? colours_[2] : colours_[0]));
+            painter.drawEllipse(*point, kPointDiameter / 2.0, kPointDiameter / 2.0);
         }
+    }
+    const auto label = [&](int which, const std::optional<QPointF>& at) {
+        if (at) {
+            const QRect place = labelRect(which, *at);
+            if (place.intersects(area)) {
+                painter.drawImage(place.topLeft(), labels_[static_cast<std::size_t>(which)]);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < parts_->ends.size(); ++i) {
+        label(static_cast<int>(i), parts_->ends[i]);
+    }
+    for (std::size_t i = 0; i < parts_->points.size(); ++i) {
+        label(static_cast<int>(i) + 3, parts_->points[i]);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/canvas_shapes.h"
+
+#include <QImage>
 #include <QLineF>
 #include <QPointF>
 #include <QRect>
@@ -12,51 +15,81 @@
 
 namespace player {
 
-// The moving parts of one step in logical pixels: the two segments, the chord, the two
-// first-level points and the point on the chord. A part is absent when it falls off the window.
+// The construction at one step in logical pixels. A part is absent where the set drew nothing of it
+// (a point cut by the field) or where it lies off the window.
 struct MovingParts {
-    std::array<std::optional<QLineF>, 3> lines; // OA, AB, the chord
-    std::array<QPointF, 3> points;              // on OA, on AB, on the chord
+    enum Line { OA, AB, Chord };
+    enum Point { P1, P2, P }; // on OA, on AB, on the chord
+    enum End { O, A, B };     // A and B as swung at the step
+    std::array<std::optional<QLineF>, 3> lines;
+    std::array<std::optional<QPointF>, 3> points;
+    std::array<std::optional<QPointF>, 3> ends;
+
+    bool operator==(const MovingParts&) const = default;
 };
 
-// A transparent layer just above the canvas and below the controls: the moving parts of the
-// step being played and the curve dots of the steps played so far. It never draws into the
-// canvas's retained image, and takes no input.
+// What the set drew at one step, as the canvas drew it, in device pixels.
+struct TrailShape {
+    std::optional<engine::DotShape> dot;
+    std::optional<engine::LineShape> line;
+    QRect client;
+};
+using StepTrail = std::vector<TrailShape>;
+
+// A layer just above the canvas and below the controls: a veil of the window colour that dims the
+// finished figure, over it the played set's own drawing of the steps played so far, and over that
+// the construction of the step shown with its letters. It never draws into the canvas's retained
+// image, and takes no input.
 class ConstructionOverlay : public QWidget {
     Q_OBJECT
 
 public:
-    // Pens of the moving parts in logical pixels: the segments and the chord, and the diameter of
-    // the moving points. Thicker than the set's own lines and dots, so they read as on top of it.
-    static constexpr double kLinePen = 2.0;
-    static constexpr double kPointDiameter = 7.0;
-    // Room around a part for its pen and the rounding of its ends.
-    static constexpr double kLineMargin = kLinePen / 2.0 + 2.0;
-    static constexpr double kPointMargin = kPointDiameter / 2.0 + 2.0;
+    // Pens and sizes in logical pixels: the segments thicker than the chord, the points larger than
+    // the set's dots (3).
+    static constexpr double kSegmentPen = 3.0;
+    static constexpr double kChordPen = 2.0;
+    static constexpr double kPointDiameter = 9.0;
+    // How much of the finished figure shows through the veil.
+    static constexpr int kVeilAlpha = 205;
 
     explicit ConstructionOverlay(QWidget* parent);
 
-    void begin(QRgb colour);
-    // Shows the step's parts and adds its curve dot (a device-pixel square centred like the
-    // canvas's dot of that size); repaints only the parts that moved and the new dot.
-    void showStep(const MovingParts& parts, const QRectF& dot);
+    // Starts over with the set's drawing, step by step, and the parts' colours (segments, chord,
+    // point on the chord).
+    void begin(std::vector<StepTrail> trails, std::array<QRgb, 3> colours);
+    // Shows the step: the set's drawing up to it and its parts. Repaints what changed only.
+    void showStep(int step, const MovingParts& parts);
     void end();
 
+    int step() const { return step_; }
+    const std::optional<MovingParts>& parts() const { return parts_; }
+    // The set's drawing of the steps shown, in device pixels; transparent elsewhere.
+    const QImage& trailImage() const { return layer_; }
     // What the last step asked Qt to repaint, in the overlay's coordinates.
     const QRegion& lastDamage() const { return lastDamage_; }
-    // The curve dots shown so far, in logical pixels.
-    const std::vector<QRectF>& trail() const { return trail_; }
+    // Where a letter is drawn (O, A, B, P1, P2, P in that order), in logical pixels.
+    QRect labelRect(int label, QPointF at) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRect bounds(const QLineF& line) const;
-    QRect bounds(const QPointF& point) const;
+    void makeLabels();
+    void drawTrail(int step);
+    // What the set drew at the step and what the parts cover, in logical pixels.
+    void trailBounds(int step, std::vector<QRect>& into) const;
+    void partBounds(const MovingParts& parts, std::vector<QRect>& into) const;
+    QRegion tiles(const std::vector<QRect>& rects) const;
 
-    QRgb colour_ = 0;
+    std::vector<StepTrail> trails_;
+    std::array<QRgb, 3> colours_{};
+    QImage layer_;
+    // The last step whose drawing is in the layer; -1 for none.
+    int layerStep_ = -1;
+    int step_ = -1;
     std::optional<MovingParts> parts_;
-    std::vector<QRectF> trail_;
+    std::array<QImage, 6> labels_;
     QRegion lastDamage_;
 };
 

@@ -3,28 +3,49 @@
 #include "engine/canvas_widget.h"
 #include "engine/clip.h"
 #include "engine/palette.h"
+#include "player/control_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSlider>
 #include <QWindow>
 
 #include <cmath>
-#include <limits>
 
 namespace player {
 
-using engine::paletteColour;
-
 namespace {
 
-// The diameter of the set's curve dots, which the played ones cover.
-constexpr int kCurvePen = 3;
+// The set's dots, whose centres the moving points take.
+constexpr int kDotPen = 3;
+// Room between the bar and the edges of the window and its control panel.
+constexpr int kBarMargin = 12;
+constexpr int kBarWidth = 640;
 
-double distance(QRgb a, QRgb b) {
-    const double red = qRed(a) - qRed(b);
-    const double green = qGreen(a) - qGreen(b);
-    const double blue = qBlue(a) - qBlue(b);
-    return std::sqrt(red * red + green * green + blue * blue);
+bool hasCommandModifier(const QKeyEvent& key) {
+    return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+           Qt::NoModifier;
+}
+
+// Space, Escape and the keys that step: the construction's wherever the focus is in the window.
+bool isConstructionKey(const QKeyEvent& key) {
+    if (hasCommandModifier(key)) {
+        return false;
+    }
+    switch (key.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isModifier(int key) {
@@ -32,78 +53,110 @@ bool isModifier(int key) {
            key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
+// The set's drawing step by step, each verb as the canvas turned it into pixels with the mapping it
+// was drawn with.
+class TrailCanvas : public curves::Canvas {
+public:
+    TrailCanvas(const engine::PixelMapping& mapping, std::vector<StepTrail>& trails,
+                const int& step)
+        : mapping_(mapping), client_(mapping.client()), trails_(trails), step_(step) {}
+
+    void setScaleWidth(float /*width*/) override {}
+    void setScaleHeight(float /*height*/) override {}
+    float scaleWidth() const override { return mapping_.scaleWidth; }
+    float scaleHeight() const override { return mapping_.scaleHeight; }
+    void setPenWidth(int pixels) override { pen_ = engine::clampPen(pixels); }
+    void dot(float x, float y, curves::PaletteIndex colour) override {
+        if (std::optional<engine::DotShape> shape = engine::dotShape(mapping_, pen_, x, y, colour);
+            shape && inSweep()) {
+            trails_[static_cast<std::size_t>(step_)].push_back({shape, std::nullopt, client_});
+        }
+    }
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
+        if (std::optional<engine::LineShape> shape =
+                engine::lineShape(mapping_, pen_, x1, y1, x2, y2, colour);
+            shape && inSweep()) {
+            trails_[static_cast<std::size_t>(step_)].push_back({std::nullopt, shape, client_});
+        }
+    }
+    void clear() override {}
+
+private:
+    bool inSweep() const { return step_ >= 0 && step_ < static_cast<int>(trails_.size()); }
+
+    engine::PixelMapping mapping_;
+    QRect client_;
+    std::vector<StepTrail>& trails_;
+    const int& step_;
+    int pen_ = 1;
+};
+
+// The set drawn again with its own values; each step begins with its first read.
+class StepCounter : public curves::SetReplay {
+public:
+    using SetReplay::SetReplay;
+
+    double LeggiText1() override {
+        ++step;
+        return SetReplay::LeggiText1();
+    }
+
+    int step = -1;
+};
+
+std::vector<StepTrail> trailsOf(const curves::CurveSet& set, const engine::PixelMapping& mapping) {
+    std::vector<StepTrail> trails(curves::kStepCount);
+    StepCounter replay(set);
+    TrailCanvas canvas(mapping, trails, replay.step);
+    curves::CALCOLA(replay.members, replay, canvas);
+    return trails;
+}
+
 } // namespace
-
-CanvasView viewOf(const engine::CanvasWidget& canvas) {
-    return {canvas.scaleWidth(), canvas.scaleHeight(), canvas.size()};
-}
-
-CanvasView viewOf(const engine::PixelMapping& mapping) {
-    return {mapping.scaleWidth, mapping.scaleHeight, QSize(mapping.width, mapping.height)};
-}
 
 ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& canvas)
     : QObject(&window), window_(window), canvas_(canvas),
-      overlay_(new ConstructionOverlay(&window)) {
-    // Just above the canvas: the controls stay above both, visible and usable, as they stand
-    // over the plot itself.
+      overlay_(new ConstructionOverlay(&window)), bar_(new ControlBar(&window)) {
+    // Just above the canvas: the controls stay above both, visible and usable, as they stand over
+    // the plot itself; the bar above everything.
     overlay_->stackUnder(&canvas_);
     canvas_.stackUnder(overlay_);
-    timer_.setInterval(kStepMs);
+    bar_->hide();
+    bar_->raise();
     timer_.setTimerType(Qt::PreciseTimer);
+    applyInterval();
     connect(&timer_, &QTimer::timeout, this, &ConstructionPlayer::advance);
+    connect(bar_, &ControlBar::playPressed, this, &ConstructionPlayer::pauseOrResume);
+    connect(bar_, &ControlBar::stepChosen, this, &ConstructionPlayer::showStep);
+    connect(bar_, &ControlBar::speedChosen, this, &ConstructionPlayer::setSpeed);
+    connect(bar_, &ControlBar::closePressed, this, &ConstructionPlayer::stop);
     connect(&canvas_, &engine::CanvasWidget::cleared, this, &ConstructionPlayer::forget);
 }
 
-void ConstructionPlayer::remember(const curves::CurveSet& set) {
-    remember(set, viewOf(canvas_));
-}
-
-void ConstructionPlayer::remember(const curves::CurveSet& set, const CanvasView& view) {
-    stop();
-    const bool had = set_.has_value();
-    set_ = set;
-    view_ = view;
-    if (!had) {
-        emit availabilityChanged(true);
-    }
-}
-
-void ConstructionPlayer::forget() {
-    stop();
-    if (set_) {
-        set_.reset();
-        emit availabilityChanged(false);
-    }
-}
-
 ConstructionPlayer::~ConstructionPlayer() {
-    if (playing_) {
+    if (shown_) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
 }
 
-curves::PaletteIndex ConstructionPlayer::movingColour(curves::PaletteIndex setColour) {
-    // The bright colours, red first; the one farthest from everything the played set shows (its
-    // dots, its chords one index above, the black curve) and from the window colour, so the
-    // parts stand out over the set and over the background alike. Ties keep the earlier one.
-    static constexpr curves::PaletteIndex candidates[] = {12, 9, 10, 11, 13, 14};
-    const QRgb shown[] = {paletteColour(setColour),
-                          paletteColour(static_cast<curves::PaletteIndex>(setColour + 1)),
-                          paletteColour(curves::kForeground), engine::windowColour().rgb()};
-    curves::PaletteIndex best = candidates[0];
-    double bestDistance = -1.0;
-    for (const curves::PaletteIndex candidate : candidates) {
-        double nearest = std::numeric_limits<double>::max();
-        for (const QRgb colour : shown) {
-            nearest = std::min(nearest, distance(paletteColour(candidate), colour));
-        }
-        if (nearest > bestDistance) {
-            bestDistance = nearest;
-            best = candidate;
-        }
+int ConstructionPlayer::step() const {
+    return overlay_->step();
+}
+
+void ConstructionPlayer::setStepInterval(int milliseconds) {
+    intervalMs_ = milliseconds;
+    applyInterval();
+}
+
+void ConstructionPlayer::setSpeed(double factor) {
+    if (factor > 0.0) {
+        speed_ = factor;
+        applyInterval();
     }
-    return best;
+}
+
+void ConstructionPlayer::applyInterval() {
+    timer_.setInterval(std::max(1, static_cast<int>(std::lround(intervalMs_ / speed_))));
 }
 
 bool ConstructionPlayer::onScreen() const {
@@ -112,94 +165,167 @@ bool ConstructionPlayer::onScreen() const {
            handle->isExposed();
 }
 
+void ConstructionPlayer::remember(const curves::CurveSet& set) {
+    remember(set, canvas_.mapping());
+}
+
+void ConstructionPlayer::remember(const curves::CurveSet& set,
+                                  const engine::PixelMapping& drawnAt) {
+    stop();
+    set_ = set;
+    mapping_ = drawnAt;
+    steps_ = curves::playbackSteps(set);
+    setPlayable(curves::showsMoreThanOrigin(steps_));
+}
+
+void ConstructionPlayer::forget() {
+    stop();
+    set_.reset();
+    steps_.clear();
+    setPlayable(false);
+}
+
+void ConstructionPlayer::setPlayable(bool playable) {
+    if (playable != playable_) {
+        playable_ = playable;
+        emit availabilityChanged(playable);
+    }
+}
+
 bool ConstructionPlayer::play() {
     stop();
-    if (!set_ || !onScreen() || view_.client.isEmpty() || view_.scaleWidth == 0.0f ||
-        view_.scaleHeight == 0.0f) {
+    if (!set_ || !playable_ || !onScreen() || mapping_.width <= 0 || mapping_.height <= 0 ||
+        mapping_.scaleWidth == 0.0f || mapping_.scaleHeight == 0.0f) {
         return false;
     }
-    steps_ = curves::playbackSteps(*set_);
-    next_ = 0;
-    playing_ = true;
+    const std::vector<curves::PaletteIndex> onThePlot =
+        coloursOnThePlot_ ? coloursOnThePlot_() : std::vector<curves::PaletteIndex>{};
+    colours_ = partColours(onThePlot, set_->colours(), engine::windowColour().rgb());
+    shown_ = true;
     overlay_->setGeometry(canvas_.geometry());
-    // In the colour the set was drawn in from its second step on.
-    overlay_->begin(paletteColour(movingColour(set_->counterAfter())));
+    overlay_->begin(trailsOf(*set_, mapping_),
+                    {engine::paletteColour(colours_.segments),
+                     engine::paletteColour(colours_.chord), engine::paletteColour(colours_.point)});
     overlay_->show();
+    placeBar();
+    bar_->show();
+    bar_->raise();
+    QWidget* focus = QApplication::focusWidget();
+    focusBefore_ = focus != nullptr && focus->window() == &window_ ? focus : nullptr;
+    bar_->slider()->setFocus(Qt::OtherFocusReason);
     QCoreApplication::instance()->installEventFilter(this);
     // Whatever is drawn on the canvas now is not the set being shown.
     connect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop,
             Qt::UniqueConnection);
+    show(0);
     timer_.start();
-    advance();
+    bar_->showPlaying(true);
     return true;
 }
 
+void ConstructionPlayer::placeBar() {
+    // Off the control panel: right of the window's own controls, at the foot of the plot.
+    QRect panel;
+    for (QObject* child : window_.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && widget->isVisible() && widget != &canvas_ &&
+            widget != overlay_ && widget != bar_) {
+            panel |= widget->geometry();
+        }
+    }
+    const int height = bar_->sizeHint().height();
+    const int least = bar_->minimumSizeHint().width();
+    const int left = panel.isNull() ? kBarMargin : panel.right() + 1 + kBarMargin;
+    const int room = window_.width() - left - kBarMargin;
+    QRect place;
+    if (room >= least) {
+        const int width = std::min(kBarWidth, room);
+        place =
+            QRect(left + (room - width) / 2, window_.height() - height - kBarMargin, width, height);
+    } else {
+        // A window too narrow beside its controls: under them, across the window.
+        const int top = std::max(panel.isNull() ? 0 : panel.bottom() + 1 + kBarMargin,
+                                 window_.height() - height - kBarMargin);
+        place = QRect(kBarMargin, top, std::max(least, window_.width() - 2 * kBarMargin), height);
+    }
+    bar_->setGeometry(place);
+}
+
 void ConstructionPlayer::pauseOrResume() {
-    if (!playing_) {
+    if (!shown_) {
         return;
     }
     if (timer_.isActive()) {
         timer_.stop();
-    } else {
-        timer_.start();
+        bar_->showPlaying(false);
+        return;
     }
+    if (step() >= kLastStep) {
+        show(0);
+    }
+    timer_.start();
+    bar_->showPlaying(true);
+}
+
+void ConstructionPlayer::showStep(int step) {
+    if (!shown_) {
+        return;
+    }
+    timer_.stop();
+    bar_->showPlaying(false);
+    show(std::clamp(step, 0, kLastStep));
 }
 
 void ConstructionPlayer::stop() {
-    if (!playing_) {
+    if (!shown_) {
         return;
     }
-    playing_ = false;
+    shown_ = false;
     timer_.stop();
     QCoreApplication::instance()->removeEventFilter(this);
     disconnect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop);
+    const bool focusInBar = bar_->isAncestorOf(QApplication::focusWidget());
+    bar_->hide();
     overlay_->hide();
     overlay_->end();
-    steps_.clear();
-    steps_.shrink_to_fit();
+    if (focusInBar && focusBefore_ != nullptr) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
+    focusBefore_ = nullptr;
     emit stopped();
 }
 
 void ConstructionPlayer::advance() {
-    if (!playing_) {
+    if (!shown_) {
         return;
     }
-    if (!onScreen() || next_ >= static_cast<int>(steps_.size())) {
+    if (!onScreen()) {
         stop();
         return;
     }
-    const curves::PlayedStep& step = steps_[static_cast<std::size_t>(next_)];
-    ++next_;
-    // A step the set cut short or reported leaves the last frame standing for its time.
-    if (step.drawn()) {
-        overlay_->showStep(partsOf(step), dotOf(step.second));
+    if (step() < kLastStep) {
+        show(step() + 1);
+    }
+    if (step() >= kLastStep) {
+        timer_.stop();
+        bar_->showPlaying(false);
     }
 }
 
-QPointF ConstructionPlayer::toPixels(const curves::CanvasPoint& point) const {
-    return {static_cast<double>(point.x) / static_cast<double>(view_.scaleWidth) *
-                view_.client.width(),
-            static_cast<double>(point.y) / static_cast<double>(view_.scaleHeight) *
-                view_.client.height()};
+void ConstructionPlayer::show(int step) {
+    const curves::PlayedStep& played = steps_[static_cast<std::size_t>(step)];
+    overlay_->showStep(step, partsOf(played));
+    bar_->showStep(step, played.theta, played.s);
 }
 
-QRectF ConstructionPlayer::dotOf(const curves::CanvasPoint& point) const {
-    // Where the canvas put the set's dot: its centre snapped in device pixels.
-    const double dpr = overlay_->devicePixelRatioF();
-    const QPointF at = toPixels(point) * dpr;
-    const int diameter = std::max(1, static_cast<int>(std::lround(kCurvePen * dpr)));
-    const double cx = diameter % 2 != 0 ? std::floor(at.x()) + 0.5 : std::round(at.x());
-    const double cy = diameter % 2 != 0 ? std::floor(at.y()) + 0.5 : std::round(at.y());
-    const double half = diameter / 2.0;
-    return {(cx - half) / dpr, (cy - half) / dpr, diameter / dpr, diameter / dpr};
+QPointF ConstructionPlayer::toPixels(const curves::CanvasPoint& point) const {
+    return {mapping_.deviceX(static_cast<double>(point.x)) / mapping_.dpr,
+            mapping_.deviceY(static_cast<double>(point.y)) / mapping_.dpr};
 }
 
 MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
     MovingParts parts;
-    const QRectF area =
-        QRectF(overlay_->rect())
-            .adjusted(-ConstructionOverlay::kLineMargin, -ConstructionOverlay::kLineMargin,
-                      ConstructionOverlay::kLineMargin, ConstructionOverlay::kLineMargin);
+    const QRectF area = QRectF(overlay_->rect()).adjusted(-8.0, -8.0, 8.0, 8.0);
     const auto line = [&](const curves::CanvasPoint& a,
                           const curves::CanvasPoint& b) -> std::optional<QLineF> {
         const QPointF p = toPixels(a);
@@ -215,9 +341,39 @@ MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
         }
         return QLineF(x1, y1, x2, y2);
     };
-    parts.lines = {line(step.O, step.A), line(step.S, step.B), line(step.first1, step.first2)};
-    // Drawn steps have all three points inside the field, so they are finite and near.
-    parts.points = {toPixels(step.first1), toPixels(step.first2), toPixels(step.second)};
+    // Where the set put its dot: the centre the canvas snapped it to.
+    const auto dot = [&](const curves::CanvasPoint& at) -> std::optional<QPointF> {
+        const std::optional<engine::DotShape> shape =
+            engine::dotShape(mapping_, kDotPen, at.x, at.y, curves::kForeground);
+        if (!shape) {
+            return std::nullopt;
+        }
+        return QPointF(shape->cx, shape->cy) / mapping_.dpr;
+    };
+    const auto end = [&](const curves::CanvasPoint& at) -> std::optional<QPointF> {
+        const QPointF p = toPixels(at);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !area.contains(p)) {
+            return std::nullopt;
+        }
+        return p;
+    };
+    parts.lines[MovingParts::OA] = line(step.O, step.A);
+    parts.lines[MovingParts::AB] = line(step.S, step.B);
+    if (step.first2Inside) {
+        parts.lines[MovingParts::Chord] = line(step.first1, step.first2);
+    }
+    if (step.first1Inside) {
+        parts.points[MovingParts::P1] = dot(step.first1);
+    }
+    if (step.first2Inside) {
+        parts.points[MovingParts::P2] = dot(step.first2);
+    }
+    if (step.secondInside) {
+        parts.points[MovingParts::P] = dot(step.second);
+    }
+    parts.ends[MovingParts::O] = end(step.O);
+    parts.ends[MovingParts::A] = end(step.A);
+    parts.ends[MovingParts::B] = end(step.B);
     return parts;
 }
 
@@ -225,8 +381,62 @@ bool ConstructionPlayer::ours(QObject* watched) const {
     return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window_;
 }
 
+bool ConstructionPlayer::inBar(QObject* watched) const {
+    return watched == bar_ ||
+           (watched->isWidgetType() && bar_->isAncestorOf(static_cast<QWidget*>(watched)));
+}
+
+// The keys of the construction, whatever has the focus in the window: true when taken.
+bool ConstructionPlayer::handleKey(QObject* watched, const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        // The bar's buttons take Enter as a press; Space is the play key.
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button != nullptr && inBar(button) && !hasCommandModifier(key)) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    if (!isConstructionKey(key)) {
+        return false;
+    }
+    QSlider* slider = bar_->slider();
+    const auto stepBy = [&](QAbstractSlider::SliderAction action) {
+        // Paused also where the step stays (Left on the first); the slider then reports the new
+        // step as its own keys would.
+        timer_.stop();
+        bar_->showPlaying(false);
+        slider->triggerAction(action);
+        return true;
+    };
+    switch (key.key()) {
+    case Qt::Key_Space:
+        if (!key.isAutoRepeat()) {
+            pauseOrResume();
+        }
+        return true;
+    case Qt::Key_Escape:
+        stop();
+        return true;
+    case Qt::Key_Left:
+        return stepBy(QAbstractSlider::SliderSingleStepSub);
+    case Qt::Key_Right:
+        return stepBy(QAbstractSlider::SliderSingleStepAdd);
+    case Qt::Key_PageDown:
+        return stepBy(QAbstractSlider::SliderPageStepSub);
+    case Qt::Key_PageUp:
+        return stepBy(QAbstractSlider::SliderPageStepAdd);
+    case Qt::Key_Home:
+        return stepBy(QAbstractSlider::SliderToMinimum);
+    case Qt::Key_End:
+        return stepBy(QAbstractSlider::SliderToMaximum);
+    default:
+        return false;
+    }
+}
+
 bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
-    if (!playing_) {
+    if (!shown_) {
         return false;
     }
     if (watched == window_.windowHandle()) {
@@ -239,37 +449,34 @@ bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Escape) {
-            // Kept from any shortcut: the key press that follows is the player's.
-            event->accept();
-            return true;
-        }
-        if (!isModifier(key)) {
-            stop();
-        }
-        return false;
-    }
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space) {
-            if (!key->isAutoRepeat()) {
-                pauseOrResume();
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Keys go to the focused control; the shortcut check asks the window.
+        QWidget* focus = QApplication::focusWidget();
+        QObject* target = focus != nullptr && ours(focus) ? focus : watched;
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (isConstructionKey(*key)) {
+                // Kept from any shortcut: the key press that follows is the construction's.
+                event->accept();
+                return true;
             }
+        } else if (handleKey(target, *key)) {
             return true;
         }
-        if (key->key() == Qt::Key_Escape) {
-            stop();
-            return true;
+        const int code = key->key();
+        const bool functionKey = code >= Qt::Key_F1 && code <= Qt::Key_F35;
+        // Moving the focus is not an action; nor is a key the bar's own controls take (the speed's
+        // Up and Down). Anything else is the window's: it closes the construction and goes on.
+        if (isModifier(code) || code == Qt::Key_Tab || code == Qt::Key_Backtab ||
+            (inBar(target) && !hasCommandModifier(*key) && !functionKey && code != Qt::Key_Menu)) {
+            return false;
         }
-        if (!isModifier(key->key())) {
-            stop();
-        }
+        stop();
         return false;
     }
     case QEvent::KeyRelease:
-        // The press was the player's; a focused button must not take the release as a click.
+        // The press was the construction's; a focused button must not take the release as a click.
         return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -277,11 +484,13 @@ bool ConstructionPlayer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ContextMenu:
     case QEvent::TabletPress:
     case QEvent::TouchBegin:
-        stop();
+        if (!inBar(watched)) {
+            stop();
+        }
         return false;
     case QEvent::WindowDeactivate: {
-        // A menu of the window taking the activation (where the platform gives popups one) is
-        // not leaving the window: its entries stop the play themselves, or start it.
+        // A menu or the speed's list taking the activation (where the platform gives popups one) is
+        // not leaving the window.
         const QWidget* now = QApplication::activeWindow();
         if (watched == &window_ && (now == nullptr || now->windowType() != Qt::Popup)) {
             stop();

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -119,12 +120,19 @@ void AccessibilityTest::everyControlIsNamed() {
             const QString what =
                 QStringLiteral("Form%1: %2 (role %3)")
                     .arg(number)
-                    .arg(QString::fromLatin1(child->object()->metaObject()->className()))
+                    // The items of a list (the speed's choices) are no objects of their own.
+                    .arg(child->object() != nullptr
+                             ? QString::fromLatin1(child->object()->metaObject()->className())
+                             : QStringLiteral("item"))
                     .arg(child->role());
             QVERIFY2(!child->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
         });
-        // Every control of the window is in the tree, not just a few of them.
-        QVERIFY2(controls >= f->findChildren<QWidget*>().size(), qPrintable(f->windowTitle()));
+        // Every control of the window is in the tree, not just a few of them (a popup, as the
+        // speed's list, is a window of its own).
+        const QList<QWidget*> widgets = f->findChildren<QWidget*>();
+        const auto inWindow = std::count_if(widgets.begin(), widgets.end(),
+                                            [f](const QWidget* w) { return w->window() == f; });
+        QVERIFY2(controls >= inWindow, qPrintable(f->windowTitle()));
     }
 }
 

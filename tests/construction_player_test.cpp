@@ -1,5 +1,6 @@
-// Playing the construction over the plot window on the offscreen platform: what starts, pauses
-// and stops it, and that nothing of the window is changed by it.
+// Showing the construction over the plot window on the offscreen platform: what starts, steps,
+// pauses and closes it, what it shows at each step, and that nothing of the window is changed by
+// it.
 
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
@@ -7,16 +8,26 @@
 #include "figure/figure_menu.h"
 #include "fixture.h"
 #include "player/construction_player.h"
+#include "player/control_bar.h"
+#include "tests/support/recording.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
 
+#include <QAccessible>
+#include <QBackingStore>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <bit>
@@ -30,6 +41,9 @@ namespace {
 
 // Long enough that the timer never fires while a test steps the frames itself.
 constexpr int kNever = 3600 * 1000;
+constexpr int kLast = player::ConstructionPlayer::kLastStep;
+
+using test::openPlot;
 
 // Every member of the plot window's construction, by bit pattern.
 auto membersOf(const curves::PlotMembers& m) {
@@ -41,7 +55,7 @@ auto membersOf(const curves::PlotMembers& m) {
                       bits(m.Y2),    bits(m.XE),   bits(m.YE)};
 }
 
-// What the window holds and shows, taken before a play and compared after it.
+// What the window holds and shows, taken before the construction and compared after it.
 struct Snapshot {
     QImage canvas;
     QImage screen;
@@ -59,7 +73,7 @@ struct Snapshot {
     }
 };
 
-// Pixels of the window that show the colour in the rectangle.
+// Pixels of the image that show the colour in the rectangle.
 int pixelsOf(const QImage& image, QRect area, QRgb colour) {
     int count = 0;
     area &= image.rect();
@@ -71,22 +85,102 @@ int pixelsOf(const QImage& image, QRect area, QRgb colour) {
     return count;
 }
 
-// The played dots lie on drawn pixels, almost all of them the set's black curve dots (a later
-// dot of a path may cover a curve dot where they meet).
-void expectOnTheCurve(const QImage& canvas, double dpr, const std::vector<QRectF>& trail) {
-    int black = 0;
-    for (const QRectF& dot : trail) {
-        const QPoint centre = (dot.center() * dpr).toPoint();
-        const QRgb pixel = canvas.pixel(centre);
-        QVERIFY2(pixel != engine::windowColour().rgb(),
-                 qPrintable(QStringLiteral("a played dot at (%1, %2) lies off the set")
-                                .arg(centre.x())
-                                .arg(centre.y())));
-        black += pixel == engine::paletteColour(curves::kForeground) ? 1 : 0;
+// What the window shows now, in device pixels, as painted frame by frame into its backing store
+// (the offscreen platform keeps it as an image): not a fresh rendering, as grab() gives.
+QImage onScreen(QWidget& window) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    if (image == nullptr) {
+        return {};
     }
-    QVERIFY2(
-        black * 10 >= static_cast<int>(trail.size()) * 9,
-        qPrintable(QStringLiteral("%1 of %2 played dots on black").arg(black).arg(trail.size())));
+    return image->convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels where two images differ, with the first few named.
+QString differences(const QImage& a, const QImage& b) {
+    if (a == b) {
+        return {};
+    }
+    if (a.size() != b.size()) {
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    }
+    int count = 0;
+    QStringList first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (++count <= 4) {
+                    first << QStringLiteral("(%1, %2) %3 for %4")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(a.pixel(x, y), 8, 16)
+                                 .arg(b.pixel(x, y), 8, 16);
+                }
+            }
+        }
+    }
+    return count == 0 ? QString()
+                      : QStringLiteral("%1 pixels differ: %2").arg(count).arg(first.join(", "));
+}
+
+// The centre of the slider's handle when it stands at the value, in the slider's coordinates.
+QPoint handleAt(QSlider& slider, int value) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider.orientation();
+    option.maximum = slider.maximum();
+    option.minimum = slider.minimum();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.upsideDown = slider.invertedAppearance();
+    option.direction = slider.layoutDirection();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+        .center();
+}
+
+// The construction's own dots of one set, by step: the dot on OA, the one on AB and the curve
+// dot, as the construction handed them to the canvas.
+struct RecordedStep {
+    std::optional<QPointF> onOA;
+    std::optional<QPointF> onAB;
+    std::optional<QPointF> curve;
+};
+
+std::vector<RecordedStep> recordedSet(double t1, double t2, double px, double py, bool chords) {
+    testing_support::PlotRecorder recorder;
+    recorder.activate(test::kCalibratedFactor);
+    recorder.host.inputs = {t1, t2, px, py};
+    const std::size_t from = recorder.log.events.size();
+    recorder.run(chords);
+    std::vector<RecordedStep> steps(kLast + 1);
+    for (std::size_t i = from; i < recorder.log.events.size(); ++i) {
+        const testing_support::Event& e = recorder.log.events[i];
+        if (e.kind != testing_support::Event::Dot) {
+            continue;
+        }
+        RecordedStep& step = steps[static_cast<std::size_t>(e.step)];
+        const QPointF at(static_cast<double>(e.x1), static_cast<double>(e.y1));
+        if (e.colour == curves::kForeground) {
+            step.curve = at;
+        } else if (!step.onOA) {
+            step.onOA = at;
+        } else {
+            step.onAB = at;
+        }
+    }
+    return steps;
 }
 
 } // namespace
@@ -96,13 +190,57 @@ class ConstructionPlayerTest : public QObject {
 
 private slots:
     void initTestCase() { engine::prepareToolkit(); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    // Enabled once a set has something to show beyond its dot at O; otherwise F5 does nothing
+    // and Space goes to the focused button as usual.
+    void enabledOnlyWithSomethingToShow_data() {
+        QTest::addColumn<double>("OA");
+        QTest::addColumn<double>("AB");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("start values") << 86.0 << 112.0 << "0" << true;
+        QTest::newRow("OA = 100000: every step after the first outside the field")
+            << 100000.0 << 112.0 << "0" << false;
+        QTest::newRow("OA = 100000 with AB from (50, 50): AB's first dot shows")
+            << 100000.0 << 112.0 << "50" << true;
+        QTest::newRow("OA = 0 and AB = 0: every dot at O") << 0.0 << 0.0 << "0" << false;
+        QTest::newRow("OA = 0: AB from O") << 0.0 << 112.0 << "0" << true;
+    }
+    void enabledOnlyWithSomethingToShow() {
+        QFETCH(double, OA);
+        QFETCH(double, AB);
+        QFETCH(QString, start);
+        QFETCH(bool, enabled);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        QVERIFY(plot.MostraCostruzione->isEnabled());
+        flow.values().VALa = OA;
+        flow.values().VALc = AB;
+        plot.Text3->setText(start);
+        plot.Text4->setText(start);
+        plot.Command2_Click();
+        QCOMPARE(plot.MostraCostruzione->isEnabled(), enabled);
+
+        plot.Command5->setFocus();
+        const curves::PaletteIndex colour = flow.values().Miocolor;
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QCOMPARE(plot.player().isShown(), enabled);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        // Not shown: the focused TRACCIA LE CURVE took the Space and drew the next set.
+        QCOMPARE(flow.values().Miocolor,
+                 static_cast<curves::PaletteIndex>(enabled ? colour : colour + 1));
+        plot.player().stop();
+        QVERIFY(messages.texts.isEmpty());
+    }
 
     void enabledOnlyWithASetSinceTheClearing() {
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = flow.form4();
         QVERIFY(!plot.MostraCostruzione->isEnabled());
-        test::openPlot(flow);
+        openPlot(flow);
         QVERIFY(plot.MostraCostruzione->isEnabled());
         QCOMPARE(plot.MostraCostruzione->text(), QStringLiteral("Mostra la costruzione"));
         QCOMPARE(plot.MostraCostruzione->shortcut(), QKeySequence(Qt::Key_F5));
@@ -112,13 +250,13 @@ private slots:
         plot.Command2_Click();
         QVERIFY(!plot.MostraCostruzione->isEnabled());
         QTest::keyClick(&plot, Qt::Key_F5);
-        QVERIFY(!plot.player().isPlaying());
+        QVERIFY(!plot.player().isShown());
 
         flow.values().VALa = test::Segments().VALa;
         plot.Command5_Click();
         QVERIFY(plot.MostraCostruzione->isEnabled());
         QTest::keyClick(&plot, Qt::Key_F5);
-        QVERIFY(plot.player().isPlaying());
+        QVERIFY(plot.player().isShown());
         plot.player().stop();
     }
 
@@ -154,120 +292,379 @@ private slots:
                                 plot.mapToGlobal(QPoint(900, 700)));
         QCoreApplication::sendEvent(&plot, &event);
         QTRY_VERIFY(!plot.figureMenu().menu()->isVisible());
-        QTRY_VERIFY(plot.player().isPlaying());
-        // Still playing once the activations the menu caused have all arrived.
+        QTRY_VERIFY(plot.player().isShown());
+        // Still shown once the activations the menu caused have all arrived.
         QTest::qWait(50);
-        QVERIFY(plot.player().isPlaying());
+        QVERIFY(plot.player().isShown());
+        QVERIFY(plot.player().isRunning());
         plot.player().stop();
     }
 
-    // Played through to the end, step by step: the moving parts show over the plot in their own
-    // colour, and once it is over the window is as it was, to the bit.
-    void playsToTheEndAndLeavesEverythingAsItWas() {
+    // Played through to the end, step by step, over the dimmed plot; it stays on its last step
+    // until closed, and then the window is as it was, to the bit.
+    void playsToTheEndStaysAndLeavesEverythingAsItWas() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
         QSignalSpy stopped(&player, &player::ConstructionPlayer::stopped);
 
         QTest::keyClick(&plot, Qt::Key_F5);
-        QVERIFY(player.isPlaying());
+        QVERIFY(player.isShown());
+        QVERIFY(player.isRunning());
         QVERIFY(player.overlay().isVisible());
-        QCOMPARE(player.nextStep(), 1);
-        const QRgb moving =
-            engine::paletteColour(player::ConstructionPlayer::movingColour(flow.values().Miocolor));
-        for (int step = 1; step < 120; ++step) {
+        QVERIFY(player.bar().isVisible());
+        QCOMPARE(player.step(), 0);
+        for (int step = 1; step <= 120; ++step) {
             player.advance();
+            QCOMPARE(player.step(), step);
+            QCOMPARE(player.bar().slider()->value(), step);
         }
-        QCOMPARE(player.overlay().trail().size(), std::size_t{120});
-        QCoreApplication::processEvents();
-        const QImage playing = plot.grab().toImage();
+        const QImage playing = onScreen(plot);
         QVERIFY(playing != before.screen);
-        // The played curve dots cover the set's black ones in the moving colour, and the moving
-        // parts show around the last of them.
-        // Both images are in device pixels.
+        // The finished figure is dimmed: far out on the x axis, away from the construction, the
+        // black axis shows as a light grey, nearer the window colour than black.
+        const engine::CanvasWidget& canvas = plot.canvas();
         const double dpr = plot.devicePixelRatioF();
-        const QRectF last = player.overlay().trail().back();
-        const QRect around(((last.topLeft() - QPointF(6, 6)) * dpr).toPoint(),
-                           ((last.bottomRight() + QPointF(6, 6)) * dpr).toPoint());
-        QVERIFY2(pixelsOf(playing, around, moving) >= 20 * dpr * dpr,
-                 "the moving parts do not show around the point on the chord");
-        expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), player.overlay().trail());
+        const QPoint onAxis = canvas.devicePixel(590.0f, plot.m.CY);
+        QCOMPARE(before.canvas.pixel(onAxis), engine::paletteColour(curves::kForeground));
+        QVERIFY2(qGray(playing.pixel(onAxis)) > 160,
+                 qPrintable(QString::number(playing.pixel(onAxis), 16)));
+        // The point on the chord shows around where the set drew its curve dot.
+        const QPointF point = *player.overlay().parts()->points[player::MovingParts::P];
+        const QRect around(((point - QPointF(3, 3)) * dpr).toPoint(),
+                           ((point + QPointF(3, 3)) * dpr).toPoint());
+        QVERIFY2(pixelsOf(playing, around, engine::paletteColour(player.colours().point)) >=
+                     static_cast<int>(20 * dpr * dpr),
+                 "the point on the chord does not show");
 
-        for (int step = 120; step <= curves::kStepCount; ++step) {
+        for (int step = 121; step <= kLast + 5; ++step) {
             player.advance();
         }
-        QVERIFY(!player.isPlaying());
-        QCOMPARE(player.nextStep(), curves::kStepCount);
+        QVERIFY(player.isShown());
+        QVERIFY(!player.isRunning());
+        QCOMPARE(player.step(), kLast);
+        QVERIFY(player.bar().isVisible());
+        QCOMPARE(player.bar().playButton()->accessibleName(), QStringLiteral("Riproduci"));
+        QCOMPARE(stopped.count(), 0);
+        QVERIFY(Snapshot::of(flow).canvas == before.canvas);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!player.isShown());
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!player.overlay().isVisible());
+        QVERIFY(!player.bar().isVisible());
         const Snapshot after = Snapshot::of(flow);
         QVERIFY(after.canvas == before.canvas);
         QVERIFY(after.screen == before.screen);
+        const QString shown = differences(onScreen(plot), before.screen);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
         QCOMPARE(after.miocolor, before.miocolor);
         QVERIFY(after.members == before.members);
         QCOMPARE(after.texts, before.texts);
+        // The focus is back where it was, on ESCI.
+        QCOMPARE(QApplication::focusWidget(), plot.Command3);
         QVERIFY(messages.texts.isEmpty());
     }
 
-    void spacePausesAndResumes() {
+    // Space plays and pauses whatever has the focus, and never reaches a button: at the end it
+    // plays from the first step again.
+    void spacePlaysAndPauses() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(5);
+        plot.Command5->setFocus();
+        const curves::PaletteIndex colour = flow.values().Miocolor;
         QTest::keyClick(&plot, Qt::Key_F5);
-        QTRY_VERIFY(player.nextStep() > 3);
+        QTRY_VERIFY(player.step() > 3);
 
-        QTest::keyClick(&plot, Qt::Key_Space);
-        QVERIFY(player.isPaused());
-        const int held = player.nextStep();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!player.isRunning());
+        const int held = player.step();
         QTest::qWait(100);
-        QCOMPARE(player.nextStep(), held);
+        QCOMPARE(player.step(), held);
         QVERIFY(player.overlay().isVisible());
 
-        QTest::keyClick(&plot, Qt::Key_Space);
-        QVERIFY(!player.isPaused());
-        QTRY_VERIFY(player.nextStep() > held + 3);
-        // The focus is on "ESCI": the space bar went to the player, not to the button.
+        plot.Command5->setFocus();
+        QTest::keyClick(plot.Command5, Qt::Key_Space);
+        QVERIFY(player.isRunning());
+        QTRY_VERIFY(player.step() > held + 3);
+        QTRY_COMPARE_WITH_TIMEOUT(player.step(), kLast, 5000);
+        QVERIFY(!player.isRunning());
+        QVERIFY(player.isShown());
+
+        QTest::keyClick(plot.Command5, Qt::Key_Space);
+        QVERIFY(player.isRunning());
+        QVERIFY(player.step() < 10);
+        QTest::keyClick(plot.Command5, Qt::Key_Space);
+        // The focused TRACCIA LE CURVE never saw the Space: no set was drawn.
+        QCOMPARE(flow.values().Miocolor, colour);
         QCOMPARE(flow.ends, 0);
         player.stop();
     }
 
-    // Each way of stopping it, while playing and while paused: it stops at once, the overlay
-    // goes, and whatever else the key or click does is done as without the play.
-    void stops_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("paused");
-        QTest::addColumn<bool>("drawsASet");
-        for (const bool paused : {false, true}) {
-            const QString when = paused ? QStringLiteral(", paused") : QString();
-            QTest::newRow(qPrintable("Escape" + when)) << "escape" << paused << false;
-            QTest::newRow(qPrintable("TRACCIA LE CURVE clicked" + when))
-                << "command5" << paused << true;
-            QTest::newRow(qPrintable("a letter typed into Text1" + when))
-                << "typing" << paused << false;
-            QTest::newRow(qPrintable("right click on the plot" + when))
-                << "rightclick" << paused << false;
-            QTest::newRow(qPrintable("Ctrl+C, Copia figura" + when)) << "copy" << paused << false;
-            QTest::newRow(qPrintable("resized" + when)) << "resize" << paused << false;
-            QTest::newRow(qPrintable("hidden" + when)) << "hide" << paused << false;
-            QTest::newRow(qPrintable("minimised" + when)) << "minimise" << paused << false;
-            QTest::newRow(qPrintable("the entry window brought to the front" + when))
-                << "form3" << paused << false;
-            QTest::newRow(qPrintable("another program's window activated" + when))
-                << "otherwindow" << paused << false;
+    // The keys step through the construction, whatever has the focus in the window, and leave
+    // it paused on the step asked for; nothing else of the window changes.
+    void keysStep_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        const struct {
+            const char* name;
+            int key;
+            int from;
+            int expected;
+        } keys[] = {{"Right", Qt::Key_Right, 50, 51},
+                    {"Left", Qt::Key_Left, 50, 49},
+                    {"Page Up", Qt::Key_PageUp, 50, 60},
+                    {"Page Down", Qt::Key_PageDown, 50, 40},
+                    {"Home", Qt::Key_Home, 50, 0},
+                    {"End", Qt::Key_End, 50, kLast},
+                    {"Right on the last step", Qt::Key_Right, kLast, kLast},
+                    {"Left on the first step", Qt::Key_Left, 0, 0},
+                    {"Page Up near the end", Qt::Key_PageUp, 175, kLast},
+                    {"Page Down near the start", Qt::Key_PageDown, 4, 0}};
+        for (const auto& k : keys) {
+            for (const char* focus : {"slider", "ESCI", "Text1", "speed"}) {
+                QTest::addRow("%s, focus on %s", k.name, focus)
+                    << k.key << QString::fromLatin1(focus) << k.from << k.expected;
+            }
         }
     }
-    void stops() {
+    void keysStep() {
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        const Snapshot before = Snapshot::of(flow);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isRunning());
+        player.showStep(from);
+        if (from != 50 && from != kLast) {
+            // Also from a play going on.
+            player.setStepInterval(kNever);
+            player.pauseOrResume();
+            QVERIFY(player.isRunning());
+        }
+        QWidget* target = focus == "slider"  ? static_cast<QWidget*>(player.bar().slider())
+                          : focus == "ESCI"  ? static_cast<QWidget*>(plot.Command3)
+                          : focus == "Text1" ? static_cast<QWidget*>(plot.Text1)
+                                             : static_cast<QWidget*>(player.bar().speedBox());
+        target->setFocus();
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QVERIFY(player.isShown());
+        QCOMPARE(player.step(), expected);
+        QCOMPARE(player.bar().slider()->value(), expected);
+        QCOMPARE(player.overlay().step(), expected);
+        QVERIFY(!player.isRunning());
+        QCOMPARE(player.bar().speedBox()->currentIndex(), 1);
+        player.stop();
+        const Snapshot after = Snapshot::of(flow);
+        QVERIFY(after.canvas == before.canvas);
+        QCOMPARE(after.texts, before.texts);
+        QCOMPARE(after.miocolor, before.miocolor);
+    }
+
+    // The slider dragged with the mouse, or clicked on its groove, shows the step under the
+    // mouse, paused there.
+    void dragging_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("drag");
+        for (const int target : {0, 37, 90, 151, kLast}) {
+            QTest::addRow("dragged to %d", target) << target << true;
+            QTest::addRow("clicked at %d", target) << target << false;
+        }
+    }
+    void dragging() {
+        QFETCH(int, target);
+        QFETCH(bool, drag);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        const Snapshot before = Snapshot::of(flow);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        for (int step = 0; step < 120; ++step) {
+            player.advance();
+        }
+        QSlider& slider = *player.bar().slider();
+        const QPoint to = handleAt(slider, target);
+        if (drag) {
+            const QPoint from = handleAt(slider, player.step());
+            QTest::mousePress(&slider, Qt::LeftButton, {}, from);
+            QVERIFY(slider.isSliderDown());
+            for (int i = 1; i <= 8; ++i) {
+                QTest::mouseMove(&slider, from + (to - from) * i / 8);
+            }
+            QTest::mouseRelease(&slider, Qt::LeftButton, {}, to);
+        } else {
+            QTest::mouseClick(&slider, Qt::LeftButton, {}, to);
+        }
+        QVERIFY(player.isShown());
+        QCOMPARE(player.step(), target);
+        QCOMPARE(slider.value(), target);
+        QVERIFY(!player.isRunning());
+        player.stop();
+        QVERIFY(Snapshot::of(flow).canvas == before.canvas);
+        QCOMPARE(Snapshot::of(flow).miocolor, before.miocolor);
+    }
+
+    // The angle of the step shown, in the locale's number format.
+    void angle_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        // sin 36 = 0.58779, sin 36.5 = 0.59482, sin 90 = 1 less 2^-53.
+        QTest::newRow("36, Italian") << 72 << "it_IT" << QStringLiteral("θ = 36°, sin θ = 0,588");
+        QTest::newRow("36.5, Italian")
+            << 73 << "it_IT" << QStringLiteral("θ = 36,5°, sin θ = 0,595");
+        QTest::newRow("0, Italian") << 0 << "it_IT" << QStringLiteral("θ = 0°, sin θ = 0,000");
+        QTest::newRow("90, Italian")
+            << kLast << "it_IT" << QStringLiteral("θ = 90°, sin θ = 1,000");
+        QTest::newRow("36, English") << 72 << "en_US" << QStringLiteral("θ = 36°, sin θ = 0.588");
+    }
+    void angle() {
+        QFETCH(int, step);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale(locale));
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        QTest::keyClick(&plot, Qt::Key_F5);
+        player.showStep(step);
+        QCOMPARE(player.bar().angleLabel()->text(), expected);
+        QVERIFY(player.bar().angleLabel()->isVisible());
+        player.stop();
+    }
+
+    // The speed: the interval between steps at 0.5x, 1x and 2x of the usual 33 ms, kept for the
+    // next time.
+    void speed() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QComboBox& speed = *player.bar().speedBox();
+        QCOMPARE(speed.count(), 3);
+        QCOMPARE(speed.currentIndex(), 1);
+        QCOMPARE(player.interval(), 33);
+        speed.setFocus();
+        QTest::keyClick(&speed, Qt::Key_Down);
+        QCOMPARE(speed.currentText(), QStringLiteral("2×"));
+        QCOMPARE(player.interval(), 17);
+        QVERIFY(player.isShown());
+        speed.setCurrentIndex(0);
+        QCOMPARE(player.interval(), 66);
+        player.stop();
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QCOMPARE(player.interval(), 66);
+        QVERIFY(player.isRunning());
+        player.stop();
+    }
+
+    // The bar's controls, named for screen readers and reached by Tab, on the plot and off the
+    // window's own controls.
+    void barControls() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        player::ControlBar& bar = player.bar();
+        QCOMPARE(bar.playButton()->accessibleName(), QStringLiteral("Pausa"));
+        QCOMPARE(bar.slider()->accessibleName(), QStringLiteral("Passo della costruzione"));
+        // The angle is read as it is shown.
+        QAccessibleInterface* angle = QAccessible::queryAccessibleInterface(bar.angleLabel());
+        QCOMPARE(angle->text(QAccessible::Name), bar.angleLabel()->text());
+        QCOMPARE(bar.speedBox()->accessibleName(), QStringLiteral("Velocità"));
+        QCOMPARE(bar.closeButton()->accessibleName(), QStringLiteral("Chiudi la costruzione"));
+        QCOMPARE(QApplication::focusWidget(), bar.slider());
+
+        bar.playButton()->setFocus();
+        std::vector<QWidget*> reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(reached, (std::vector<QWidget*>{bar.slider(), bar.speedBox(), bar.closeButton()}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), bar.playButton());
+        QVERIFY(player.isShown());
+
+        // Enter presses the focused button of the bar, as a click does: pause, then play.
+        QVERIFY(player.isRunning());
+        QTest::keyClick(bar.playButton(), Qt::Key_Return);
+        QVERIFY(!player.isRunning());
+        QCOMPARE(bar.playButton()->accessibleName(), QStringLiteral("Riproduci"));
+        QTest::mouseClick(bar.playButton(), Qt::LeftButton);
+        QVERIFY(player.isRunning());
+        QCOMPARE(bar.playButton()->accessibleName(), QStringLiteral("Pausa"));
+
+        QVERIFY(plot.rect().contains(bar.geometry()));
+        for (const QWidget* control : std::initializer_list<const QWidget*>{
+                 plot.Frame1, plot.Frame2, plot.Command1, plot.Command2, plot.Command3,
+                 plot.Command4, plot.Command5}) {
+            QVERIFY2(!bar.geometry().intersects(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+        QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
+        QVERIFY(!player.isShown());
+        QVERIFY(!bar.isVisible());
+    }
+
+    // Each way of closing it, while playing, paused and on the last step: it closes at once, the
+    // overlay and the bar go, and whatever else the key or click does is done as without it.
+    void closes_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("drawsASet");
+        for (const int state : {0, 1, 2}) {
+            const QString when = state == 1   ? QStringLiteral(", paused")
+                                 : state == 2 ? QStringLiteral(", on the last step")
+                                              : QString();
+            QTest::newRow(qPrintable("Escape" + when)) << "escape" << state << false;
+            QTest::newRow(qPrintable("its close button" + when)) << "close" << state << false;
+            QTest::newRow(qPrintable("TRACCIA LE CURVE clicked" + when))
+                << "command5" << state << true;
+            QTest::newRow(qPrintable("a letter typed into Text1" + when))
+                << "typing" << state << false;
+            QTest::newRow(qPrintable("right click on the plot" + when))
+                << "rightclick" << state << false;
+            QTest::newRow(qPrintable("Ctrl+C, Copia figura" + when)) << "copy" << state << false;
+            QTest::newRow(qPrintable("Ctrl+C with the focus in the bar" + when))
+                << "copyfrombar" << state << false;
+            QTest::newRow(qPrintable("resized" + when)) << "resize" << state << false;
+            QTest::newRow(qPrintable("hidden" + when)) << "hide" << state << false;
+            QTest::newRow(qPrintable("minimised" + when)) << "minimise" << state << false;
+            QTest::newRow(qPrintable("the entry window brought to the front" + when))
+                << "form3" << state << false;
+            QTest::newRow(qPrintable("another program's window activated" + when))
+                << "otherwindow" << state << false;
+        }
+    }
+    void closes() {
         QFETCH(QString, how);
-        QFETCH(bool, paused);
+        QFETCH(int, state);
         QFETCH(bool, drawsASet);
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         const Snapshot before = Snapshot::of(flow);
@@ -275,36 +672,44 @@ private slots:
         for (int step = 0; step < 40; ++step) {
             player.advance();
         }
-        if (paused) {
-            QTest::keyClick(&plot, Qt::Key_Space);
-            QVERIFY(player.isPaused());
+        if (state == 1) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(!player.isRunning());
+        } else if (state == 2) {
+            for (int step = 40; step <= kLast; ++step) {
+                player.advance();
+            }
+            QCOMPARE(player.step(), kLast);
+            QVERIFY(!player.isRunning());
         }
-        QVERIFY(player.isPlaying());
+        QVERIFY(player.isShown());
         QWidget other;
 
         if (how == "escape") {
-            QTest::keyClick(&plot, Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (how == "close") {
+            QTest::mouseClick(player.bar().closeButton(), Qt::LeftButton);
         } else if (how == "command5") {
             QTest::mouseClick(plot.Command5, Qt::LeftButton);
         } else if (how == "typing") {
             plot.Text1->setFocus();
-            QTest::keyClick(plot.Text1, Qt::Key_End);
-            QVERIFY(!player.isPlaying());
-            QTest::keyClick(&plot, Qt::Key_F5);
-            QVERIFY(player.isPlaying());
+            QVERIFY(player.isShown());
             QTest::keyClick(plot.Text1, Qt::Key_X);
         } else if (how == "rightclick") {
             QTest::mouseClick(&plot.canvas(), Qt::RightButton, {}, QPoint(900, 700));
-            QVERIFY(!player.isPlaying());
+            QVERIFY(!player.isShown());
             // The widget's own context menu event follows the click: the figure's menu opens.
             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(900, 700),
                                         plot.mapToGlobal(QPoint(900, 700)));
             QCoreApplication::sendEvent(&plot, &menuEvent);
             QTRY_VERIFY(plot.figureMenu().menu()->isVisible());
             plot.figureMenu().menu()->hide();
-        } else if (how == "copy") {
+        } else if (how == "copy" || how == "copyfrombar") {
+            QWidget* focus = how == "copy" ? static_cast<QWidget*>(plot.Command3)
+                                           : static_cast<QWidget*>(player.bar().slider());
+            focus->setFocus();
             QGuiApplication::clipboard()->clear();
-            QTest::keyClick(&plot, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
             QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
         } else if (how == "resize") {
             plot.resize(plot.size() - QSize(100, 80));
@@ -324,8 +729,9 @@ private slots:
             other.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&other));
         }
-        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.isShown());
         QVERIFY(!player.overlay().isVisible());
+        QVERIFY(!player.bar().isVisible());
 
         const Snapshot after = Snapshot::of(flow);
         if (drawsASet) {
@@ -337,8 +743,10 @@ private slots:
             QCOMPARE(after.miocolor, before.miocolor);
             QVERIFY(after.members == before.members);
         }
-        if (how == "escape") {
+        if (how == "escape" || how == "close") {
             QVERIFY(after.screen == before.screen);
+            const QString shown = differences(onScreen(plot), before.screen);
+            QVERIFY2(shown.isEmpty(), qPrintable(shown));
         }
         if (how == "typing") {
             QCOMPARE(plot.Text1->text(), QStringLiteral("0x"));
@@ -352,31 +760,32 @@ private slots:
     void hiddenOrMinimisedWindowDoesNotPlay() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         plot.hide();
         plot.MostraCostruzione->trigger();
-        QVERIFY(!plot.player().isPlaying());
+        QVERIFY(!plot.player().isShown());
         QVERIFY(!plot.player().overlay().isVisible());
 
         plot.showMinimized();
         QTest::qWait(20);
         plot.MostraCostruzione->trigger();
-        QVERIFY(!plot.player().isPlaying());
+        QVERIFY(!plot.player().isShown());
+        QVERIFY(!plot.player().bar().isVisible());
     }
 
-    // Whatever changes the canvas while a set plays stops the play, also when a button is
-    // pressed without a key or a click (as an assistive technology presses it); the set then
-    // drawn is the one to play.
-    void changingTheCanvasStops_data() {
+    // Whatever changes the canvas while the construction is shown closes it, also when a button
+    // is pressed without a key or a click (as an assistive technology presses it); the set then
+    // drawn is the one to show.
+    void changingTheCanvasCloses_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("TRACCIA LE CURVE") << "draw";
         QTest::newRow("chords") << "chords";
         QTest::newRow("Cancella") << "clear";
         QTest::newRow("activation") << "activation";
-        // Only the axes are drawn: the set played is still the last one drawn.
+        // Only the axes are drawn: the set shown is still the last one drawn.
         QTest::newRow("activation, segment value empty") << "activation, no set";
     }
-    void changingTheCanvasStops() {
+    void changingTheCanvasCloses() {
         QFETCH(QString, change);
         test::TestFlow flow;
         test::RecordedMessages messages;
@@ -397,47 +806,132 @@ private slots:
             }
             plot.Form_Activate();
         }
-        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.isShown());
         QVERIFY(!player.overlay().isVisible());
+        QVERIFY(!player.bar().isVisible());
         QVERIFY(plot.MostraCostruzione->isEnabled());
         QVERIFY(player.play());
         player.stop();
         QVERIFY(messages.texts.isEmpty());
     }
 
-    // The set is played as it was drawn, whatever the boxes say later; steps the field cut short
-    // are skipped without a message.
-    void playsTheSetAsDrawn() {
+    // Step by step, the moving points stand on the dots the construction drew for that step (a
+    // point the field cut is not shown), and the letters at O and at A and B as swung at the
+    // step; the set is played as it was drawn, whatever the boxes say later.
+    void pointsAreTheDotsTheSetDrew_data() {
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+        QTest::addColumn<double>("px");
+        QTest::addColumn<bool>("chords");
+        QTest::newRow("start values") << 0.0 << 0.0 << 0.0 << false;
+        QTest::newRow("swung by t1 = 1 and t2 = 2, with chords") << 1.0 << 2.0 << 0.0 << true;
+        // AB from (250, 0): its far part leaves the field, and those steps are cut short.
+        QTest::newRow("AB from (250, 0)") << 0.0 << 0.0 << 250.0 << false;
+    }
+    void pointsAreTheDotsTheSetDrew() {
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+        QFETCH(double, px);
+        QFETCH(bool, chords);
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
-        // AB from (250, 0): its far part leaves the field, and those steps are cut short.
-        plot.Text3->setText(QStringLiteral("250"));
-        plot.Command5_Click();
-        plot.Text3->setText(QStringLiteral("0"));
+        windows::Form4& plot = openPlot(flow);
+        plot.Text1->setText(QLocale().toString(t1));
+        plot.Text2->setText(QLocale().toString(t2));
+        plot.Text3->setText(QLocale().toString(px));
+        chords ? plot.Command4_Click() : plot.Command5_Click();
         plot.Text1->setText(QStringLiteral("7"));
-        const Snapshot before = Snapshot::of(flow);
+        const std::vector<RecordedStep> drawn = recordedSet(t1, t2, px, 0.0, chords);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
-        for (int step = 1; step < curves::kStepCount; ++step) {
+        const engine::PixelMapping mapping = plot.canvas().mapping();
+        const auto toPixels = [&](QPointF user) {
+            return QPointF(mapping.deviceX(user.x()), mapping.deviceY(user.y())) / mapping.dpr;
+        };
+        // The canvas snaps a dot's centre to its pixel: at most half a device pixel away.
+        const double snap = 0.5 / mapping.dpr + 1e-9;
+        const auto expectAt = [&](const std::optional<QPointF>& shown, std::optional<QPointF> dot,
+                                  const char* what, int step) {
+            // Inside the field but off the window's right edge: drawn where no pixel is. A dot
+            // on the edge shows in part.
+            const QRectF window(plot.rect());
+            if (dot && !window.adjusted(-4, -4, 4, 4).contains(toPixels(*dot))) {
+                dot.reset();
+            }
+            const bool onTheEdge = dot && !window.contains(toPixels(*dot));
+            QVERIFY2(onTheEdge || shown.has_value() == dot.has_value(),
+                     qPrintable(QStringLiteral("step %1: %2 %3")
+                                    .arg(step)
+                                    .arg(what)
+                                    .arg(dot ? "not shown" : "shown, not drawn")));
+            if (dot && shown) {
+                const QPointF at = toPixels(*dot);
+                QVERIFY2(std::abs(shown->x() - at.x()) <= snap &&
+                             std::abs(shown->y() - at.y()) <= snap,
+                         qPrintable(QStringLiteral("step %1: %2 at (%3, %4), drawn at (%5, %6)")
+                                        .arg(step)
+                                        .arg(what)
+                                        .arg(shown->x())
+                                        .arg(shown->y())
+                                        .arg(at.x())
+                                        .arg(at.y())));
+            }
+        };
+        int cut = 0;
+        const double degree = std::numbers::pi / 180.0;
+        for (int step = 0; step <= kLast; ++step) {
+            QCOMPARE(player.step(), step);
+            const player::MovingParts& parts = *player.overlay().parts();
+            const RecordedStep& dots = drawn[static_cast<std::size_t>(step)];
+            expectAt(parts.points[player::MovingParts::P1], dots.onOA, "P1", step);
+            expectAt(parts.points[player::MovingParts::P2], dots.onAB, "P2", step);
+            expectAt(parts.points[player::MovingParts::P], dots.curve, "P", step);
+            cut += dots.curve ? 0 : 1;
+
+            // The letters: O at the origin, A and B where the segments end as swung at theta,
+            // worked out here from the entered values, degrees as such.
+            const double theta = step / 2.0;
+            const double oaAngle =
+                (t1 != 0.0 ? std::sin(std::nearbyint(t1 * theta) * degree) : 1.0) * 55.0 * degree;
+            const double abAngle =
+                (t2 != 0.0 ? std::sin(t2 * theta * degree) : 1.0) * -27.0 * degree;
+            const QPointF a(86.0 * std::cos(oaAngle), 86.0 * std::sin(oaAngle));
+            const QPointF start =
+                px != 0.0 ? QPointF(px, 0.0)
+                          : QPointF(86.0 * std::cos(55.0 * degree), 86.0 * std::sin(55.0 * degree));
+            const QPointF b = start + QPointF(112.0 * std::cos(abAngle), 112.0 * std::sin(abAngle));
+            const auto model = [&](QPointF p) {
+                return toPixels(QPointF(static_cast<double>(plot.m.CX) + p.x(),
+                                        static_cast<double>(plot.m.CY) - p.y()));
+            };
+            const std::pair<int, QPointF> ends[] = {{player::MovingParts::O, model({0.0, 0.0})},
+                                                    {player::MovingParts::A, model(a)},
+                                                    {player::MovingParts::B, model(b)}};
+            for (const auto& [end, at] : ends) {
+                const std::optional<QPointF>& shown = parts.ends[static_cast<std::size_t>(end)];
+                if (!plot.rect().contains(at.toPoint())) {
+                    continue;
+                }
+                QVERIFY2(shown && QLineF(*shown, at).length() < 1e-3,
+                         qPrintable(QStringLiteral("step %1: letter %2 not at (%3, %4)")
+                                        .arg(step)
+                                        .arg(end)
+                                        .arg(at.x())
+                                        .arg(at.y())));
+            }
             player.advance();
         }
-        const std::vector<QRectF> trail = player.overlay().trail();
-        player.advance();
-        QVERIFY(!player.isPlaying());
-        QVERIFY2(trail.size() > 20 && trail.size() < std::size_t{curves::kStepCount},
-                 qPrintable(QString::number(trail.size())));
-        expectOnTheCurve(before.canvas, plot.devicePixelRatioF(), trail);
+        QCOMPARE(cut > 0, px != 0.0);
         QVERIFY(messages.texts.isEmpty());
-        QVERIFY(Snapshot::of(flow).canvas == before.canvas);
         QCOMPARE(plot.Text1->text(), QStringLiteral("7"));
+        player.stop();
     }
 
-    // The segments as they stand at the step shown, and the chord between the two moving
-    // points, over the plot in the moving colour: where they lie is worked out here from the
-    // entered values, degrees as such, at theta = 60 (t1 = 1 swings OA by sin 60 of its angle,
-    // t2 = 2 swings AB by sin 120). A point halfway along each is away from the curve dots.
+    // The segments as they stand at the step shown in the segments' colour, thicker than the
+    // chord between the two moving points in its own: where they lie is worked out here from the
+    // entered values at theta = 60 (t1 = 1 swings OA by sin 60 of its angle, t2 = 2 swings AB by
+    // sin 120). A point halfway along each is away from the curve dots.
     void showsTheSegmentsAndTheChordOfTheStep_data() {
         QTest::addColumn<double>("t1");
         QTest::addColumn<double>("t2");
@@ -449,19 +943,15 @@ private slots:
         QFETCH(double, t2);
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         plot.Text1->setText(QLocale().toString(t1));
         plot.Text2->setText(QLocale().toString(t2));
         plot.Command5_Click();
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
-        while (player.nextStep() <= 120) {
-            player.advance();
-        }
-        QCOMPARE(player.overlay().trail().size(), std::size_t{121});
-        QCoreApplication::processEvents();
-        const QImage shown = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        player.showStep(120);
+        const QImage shown = onScreen(plot);
 
         const double degree = std::numbers::pi / 180.0;
         const double s = std::sin(60.0 * degree);
@@ -479,75 +969,178 @@ private slots:
             return QPointF(x / static_cast<double>(canvas.scaleWidth()) * canvas.width(),
                            y / static_cast<double>(canvas.scaleHeight()) * canvas.height());
         };
-        const QRgb moving =
-            engine::paletteColour(player::ConstructionPlayer::movingColour(flow.values().Miocolor));
         const double dpr = plot.devicePixelRatioF();
-        const std::pair<const char*, QPointF> halfway[] = {
-            {"OA", toPixels(a / 2.0)},
-            {"AB", toPixels((start + b) / 2.0)},
-            {"the chord", toPixels((onOA + onAB) / 2.0)}};
-        for (const auto& [part, at] : halfway) {
-            for (const QRectF& dot : player.overlay().trail()) {
-                QVERIFY(QLineF(dot.center(), at).length() > 6.0);
-            }
-            const QPoint centre = (at * dpr).toPoint();
-            const int reach = static_cast<int>(std::ceil(2.0 * dpr));
+        const QRgb segments = engine::paletteColour(player.colours().segments);
+        const QRgb chord = engine::paletteColour(player.colours().chord);
+        QVERIFY(segments != chord);
+        const struct {
+            const char* part;
+            QPointF at;
+            QRgb colour;
+            int least; // pixels across the line: its pen
+        } halfway[] = {{"OA", toPixels(a / 2.0), segments, 3},
+                       {"AB", toPixels((start + b) / 2.0), segments, 3},
+                       {"the chord", toPixels((onOA + onAB) / 2.0), chord, 2}};
+        for (const auto& part : halfway) {
+            const QPoint centre = (part.at * dpr).toPoint();
+            const int reach = static_cast<int>(std::ceil(3.0 * dpr));
             const QRect around(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
-            QVERIFY2(pixelsOf(shown, around, moving) > 0,
-                     qPrintable(QStringLiteral("%1 does not show halfway, at (%2, %3)")
-                                    .arg(QLatin1String(part))
-                                    .arg(at.x())
-                                    .arg(at.y())));
+            // Across a line of pen p, a square of side 7 holds at least 7 p of its pixels, less
+            // for a thinner line.
+            const int seen = pixelsOf(shown, around, part.colour);
+            QVERIFY2(seen >= static_cast<int>(part.least * 6 * dpr * dpr),
+                     qPrintable(QStringLiteral("%1 shows %2 pixels halfway, at (%3, %4)")
+                                    .arg(QLatin1String(part.part))
+                                    .arg(seen)
+                                    .arg(part.at.x())
+                                    .arg(part.at.y())));
+            QVERIFY2(seen < static_cast<int>((part.least + 2) * 7 * dpr * dpr),
+                     qPrintable(QStringLiteral("%1 is %2 pixels thick halfway")
+                                    .arg(QLatin1String(part.part))
+                                    .arg(seen)));
         }
         player.stop();
     }
 
-    // A frame asks Qt to repaint the parts that moved and the new dot, not the window.
+    // The curve grows: its own drawing, chords included, builds up step by step in the layer
+    // over the veil, and on the last step it is exactly what the set drew on the canvas.
+    void theCurveGrowsWithItsChords() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        // The axes alone (a segment value empty draws no set), then the set with chords.
+        flow.values().VALa.reset();
+        plot.Command2_Click();
+        const QImage axes = plot.canvas().image().copy();
+        flow.values().VALa = 86.0;
+        plot.Command4_Click();
+        const QImage drawn = plot.canvas().image().copy();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+
+        // The chords, in the colour one above the set's, at the fifth steps that passed both
+        // field tests: 36 with every point inside.
+        const QRgb chordColour =
+            engine::paletteColour(static_cast<curves::PaletteIndex>(flow.values().Miocolor + 1));
+        testing_support::PlotRecorder recorder;
+        recorder.activate(test::kCalibratedFactor);
+        const std::size_t from = recorder.log.events.size();
+        recorder.run(true);
+        std::vector<testing_support::Event> chords;
+        for (std::size_t i = from; i < recorder.log.events.size(); ++i) {
+            if (recorder.log.events[i].kind == testing_support::Event::Line) {
+                chords.push_back(recorder.log.events[i]);
+            }
+        }
+        QCOMPARE(chords.size(), std::size_t{36});
+
+        while (player.step() < 100) {
+            player.advance();
+        }
+        const QImage atHundred = player.overlay().trailImage().copy();
+        const engine::CanvasWidget& canvas = plot.canvas();
+        for (const testing_support::Event& c : chords) {
+            const QPoint middle = canvas.devicePixel((c.x1 + c.x2) / 2.0f, (c.y1 + c.y2) / 2.0f);
+            if (c.step <= 100) {
+                QVERIFY2(
+                    pixelsOf(atHundred, QRect(middle - QPoint(1, 1), QSize(3, 3)), chordColour) > 0,
+                    qPrintable(QStringLiteral("the chord of step %1 is missing").arg(c.step)));
+            } else {
+                // Not yet played: clear along it, but where earlier chords and dots cross it.
+                int clear = 0;
+                for (int k = 0; k <= 20; ++k) {
+                    const float t = 0.1f + 0.04f * static_cast<float>(k);
+                    const QPoint along =
+                        canvas.devicePixel(c.x1 + t * (c.x2 - c.x1), c.y1 + t * (c.y2 - c.y1));
+                    clear += qAlpha(atHundred.pixel(along)) == 0 ? 1 : 0;
+                }
+                QVERIFY2(clear >= 3,
+                         qPrintable(
+                             QStringLiteral("the chord of step %1 shows at step 100").arg(c.step)));
+            }
+        }
+
+        player.showStep(kLast);
+        const QImage& layer = player.overlay().trailImage();
+        QCOMPARE(layer.size(), drawn.size());
+        int opaque = 0;
+        for (int y = 0; y < layer.height(); ++y) {
+            for (int x = 0; x < layer.width(); ++x) {
+                const QRgb shown = layer.pixel(x, y);
+                const bool set = drawn.pixel(x, y) != axes.pixel(x, y);
+                if (qAlpha(shown) != 0) {
+                    ++opaque;
+                    QVERIFY2((shown | 0xFF000000u) == drawn.pixel(x, y),
+                             qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                } else {
+                    QVERIFY2(!set, qPrintable(QStringLiteral("(%1, %2) not played").arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(opaque > 1000);
+
+        // Back to step 100 by the slider: the same drawing as played to it.
+        player.showStep(100);
+        QVERIFY(player.overlay().trailImage() == atHundred);
+        player.stop();
+        QVERIFY(plot.canvas().image() == drawn);
+    }
+
+    // What each frame painted, after the frames before it, is what a repaint of the whole window
+    // in that state paints: no frame leaves stale pixels of the parts it moved. With swinging
+    // segments and chords, played step by step and moved about by the slider.
+    void framesPaintWhatAWholeRepaintPaints() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Text1->setText(QStringLiteral("1"));
+        plot.Text2->setText(QStringLiteral("2"));
+        plot.Command4_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QVERIFY(onScreen(plot) == plot.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QTest::keyClick(&plot, Qt::Key_F5);
+        const auto expectWhole = [&](const QString& when) {
+            const QImage painted = onScreen(plot);
+            const QImage whole = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QString wrong = differences(painted, whole);
+            QVERIFY2(wrong.isEmpty(), qPrintable(when + ": " + wrong));
+        };
+        expectWhole(QStringLiteral("step 0"));
+        for (int step = 1; step <= kLast; ++step) {
+            player.advance();
+            expectWhole(QStringLiteral("step %1").arg(step));
+        }
+        for (const int step : {90, 3, 177, 60, 61, 0, kLast}) {
+            player.showStep(step);
+            expectWhole(QStringLiteral("moved to step %1").arg(step));
+        }
+        player.stop();
+        expectWhole(QStringLiteral("closed"));
+    }
+
+    // A frame asks Qt to repaint the parts that moved and the new dots, not the window.
     void aFrameRepaintsWhatMoved() {
         test::TestFlow flow;
         test::RecordedMessages messages;
-        windows::Form4& plot = test::openPlot(flow);
+        windows::Form4& plot = openPlot(flow);
         player::ConstructionPlayer& player = plot.player();
         player.setStepInterval(kNever);
         QTest::keyClick(&plot, Qt::Key_F5);
         long long largest = 0;
-        for (int step = 1; step < curves::kStepCount; ++step) {
+        for (int step = 1; step <= kLast; ++step) {
             player.advance();
             long long area = 0;
             for (const QRect& rect : player.overlay().lastDamage()) {
                 area += static_cast<long long>(rect.width()) * rect.height();
             }
             largest = std::max(largest, area);
-            // With no increments the segments stand still: only the chord and points move.
-            const QRect oa = QRectF(player.overlay().rect()).toAlignedRect();
-            QVERIFY(player.overlay().lastDamage().boundingRect() != oa);
         }
         const long long window = static_cast<long long>(plot.width()) * plot.height();
         QVERIFY2(largest * 10 < window,
                  qPrintable(QStringLiteral("%1 of %2 px").arg(largest).arg(window)));
         player.stop();
-    }
-
-    // The moving parts stand out from every set colour: far from its dots, its chords, the black
-    // curve and the window colour.
-    void movingColourStandsOut() {
-        for (curves::PaletteIndex set = 1; set <= 14; ++set) {
-            const curves::PaletteIndex moving = player::ConstructionPlayer::movingColour(set);
-            const QColor colour(engine::paletteColour(moving));
-            for (const QColor other :
-                 {QColor(engine::paletteColour(set)),
-                  QColor(engine::paletteColour(static_cast<curves::PaletteIndex>(set + 1))),
-                  QColor(engine::paletteColour(curves::kForeground)), engine::windowColour()}) {
-                const int dr = colour.red() - other.red();
-                const int dg = colour.green() - other.green();
-                const int db = colour.blue() - other.blue();
-                QVERIFY2(dr * dr + dg * dg + db * db >= 220 * 220,
-                         qPrintable(QStringLiteral("set %1: colour %2 too near %3")
-                                        .arg(set)
-                                        .arg(moving)
-                                        .arg(other.name())));
-            }
-        }
     }
 };
 

@@ -327,4 +327,56 @@ TEST(CurveSetIdentity, EveryFieldBitForBit) {
     EXPECT_TRUE(same == base);
 }
 
+// Something to play beyond the dots at O, as the construction drew the set: its angle and sine at
+// each step, and whether any dot lies elsewhere.
+struct ShowCase {
+    std::string name;
+    double OA = 86.0;
+    double AB = 112.0;
+    double PX = 0.0;
+    double PY = 0.0;
+    bool shows = true;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShowCase& c) {
+    return out << c.name;
+}
+
+class SomethingToShow : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(SomethingToShow, OnlyWhereADotLiesOffO) {
+    const ShowCase& c = GetParam();
+    curves::CurveSet set;
+    set.VALa = c.OA;
+    set.VALb = 55.0;
+    set.VALc = c.AB;
+    set.VALd = -27.0;
+    set.PX = c.PX;
+    set.PY = c.PY;
+    set.P1 = curves::kP1;
+    set.CX = 310.0f;
+    set.CY = 225.0f;
+    set.colour = 1;
+    const std::vector<curves::PlayedStep> steps = curves::playbackSteps(set);
+    EXPECT_EQ(curves::showsMoreThanOrigin(steps), c.shows);
+    // The angle of each step, for what the player shows beside it.
+    ASSERT_EQ(steps.size(), 181u);
+    EXPECT_EQ(steps[72].theta, 36.0);
+    EXPECT_NEAR(steps[72].s, std::sin(36.0 * kDegree), 1e-7);
+    EXPECT_EQ(steps[73].theta, 36.5);
+    EXPECT_EQ(steps.front().s, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playback, SomethingToShow,
+    testing::Values(ShowCase{"start_values"},
+                    // Every step after the first outside the field, and AB's first dot at A too.
+                    ShowCase{"OA_100000", 100000.0, 112.0, 0.0, 0.0, false},
+                    ShowCase{"OA_100000_AB_from_50_50", 100000.0, 112.0, 50.0, 50.0, true},
+                    ShowCase{"both_segments_0", 0.0, 0.0, 0.0, 0.0, false},
+                    ShowCase{"OA_0", 0.0, 112.0, 0.0, 0.0, true},
+                    // Both segments and the start of AB far outside: nothing drawn at all.
+                    ShowCase{"all_outside", 1e6, 1e6, 1e6, 1e6, false}),
+    [](const testing::TestParamInfo<ShowCase>& row) { return row.param.name; });
+
 } // namespace

@@ -110,6 +110,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
         figureMenu_->addEntry(QStringLiteral("Mostra la costruzione"), QKeySequence(Qt::Key_F5));
     MostraCostruzione->setEnabled(false);
     connect(MostraCostruzione, &QAction::triggered, player_, &player::ConstructionPlayer::play);
+    player_->setColoursOnThePlot([this] { return plot_->figure().colours(); });
     connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
             &QAction::setEnabled);
     // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
@@ -174,7 +175,7 @@ void Form4::History_Changed() {
     axes_.setsNow(history_->sets().size());
     // The player plays the most recent set still on the plot, where it was drawn.
     if (const figure::FigureRecord* last = plot_->figure().lastCurveSet()) {
-        player_->remember(last->set, player::viewOf(last->mapping));
+        player_->remember(last->set, last->mapping);
     } else {
         player_->forget();
     }

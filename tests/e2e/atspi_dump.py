@@ -2,7 +2,8 @@
 
 Run as a separate process by session.py, so that a program that does not answer costs a timeout
 and not a stuck test. Each object: depth (1 for a window), window (its window's name), role, name,
-extents on the screen, text (for objects with a text interface) and a few states.
+extents on the screen, text (for objects with a text interface), value (for those with a value
+interface, such as sliders) and a few states.
 """
 
 import json
@@ -27,6 +28,13 @@ def extents_of(node):
     return [box.x, box.y, box.width, box.height]
 
 
+def value_of(node):
+    try:
+        return node.queryValue().currentValue
+    except NotImplementedError:
+        return None
+
+
 def walk(node, depth, window, out):
     states = node.getState()
     name = node.name
@@ -39,6 +47,7 @@ def walk(node, depth, window, out):
         "name": name,
         "extents": extents_of(node),
         "text": text_of(node),
+        "value": value_of(node),
         "active": states.contains(pyatspi.STATE_ACTIVE),
         "showing": states.contains(pyatspi.STATE_SHOWING),
         "focused": states.contains(pyatspi.STATE_FOCUSED),

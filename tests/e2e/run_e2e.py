@@ -11,6 +11,7 @@ and stops everything again, also when a check fails. Exit status 0 when every ch
 """
 
 import argparse
+import math
 import os
 import subprocess
 import sys
@@ -613,6 +614,58 @@ def plot_outside_controls(m, shot=None, covered=()):
     return b"".join(rows)
 
 
+class ConstructionBar:
+    """The bar on the plot while the construction is shown, read through AT-SPI."""
+
+    SLIDER = "Passo della costruzione"
+
+    def __init__(self, m):
+        self.m = m
+
+    def node(self, name):
+        found = [n for n in self.m.s.accessible_tree()
+                 if n["window"] == "Form4" and n["name"] == name and n["showing"]]
+        return found[0] if found else None
+
+    def shown(self):
+        return self.node(self.SLIDER) is not None
+
+    def step(self):
+        node = self.node(self.SLIDER)
+        check(node is not None, "the construction's bar is not shown")
+        return round(node["value"])
+
+    def angle(self):
+        found = [n["name"] for n in self.m.s.accessible_tree()
+                 if n["window"] == "Form4" and n["role"] == "label" and n["showing"]
+                 and (n["name"] or "").startswith("\u03b8 = ")]
+        check(len(found) == 1, f"{len(found)} angles shown: {found}")
+        return found[0]
+
+    def expect_step(self, step, what):
+        wait_for(lambda: self.step() == step, 3,
+                 lambda: f"{what}: the slider to stand at step {step} (it is at {self.step()})",
+                 interval=0.1)
+
+    def drag(self, start, stop):
+        """Drags the slider with the mouse from one fraction of its groove to another."""
+        x, y, width, height = self.node(self.SLIDER)["extents"]
+        row = y + height // 2
+        points = [round(x + width * (start + (stop - start) * i / 6)) for i in range(7)]
+        self.m.s.run(["xdotool", "mousemove", str(points[0]), str(row), "mousedown", "1"])
+        for point in points[1:]:
+            self.m.s.run(["xdotool", "mousemove", str(point), str(row)])
+            time.sleep(0.05)
+        self.m.s.run(["xdotool", "mouseup", "1"])
+
+
+def angle_text(step):
+    """The angle of a step as the bar shows it under an Italian locale."""
+    theta = f"{step // 2}" if step % 2 == 0 else f"{step // 2},5"
+    sine = f"{math.sin(math.radians(step / 2)):.3f}".replace(".", ",")
+    return f"\u03b8 = {theta}\u00b0, sin \u03b8 = {sine}"
+
+
 def scenario_construction(m, locale_name):
     open_form3_by_keys(m, locale_name)
     m.click(FORM3_TITLE, layout.FORM3, "Command2")
@@ -620,6 +673,10 @@ def scenario_construction(m, locale_name):
     m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
     before_shot = m.s.screenshot()
     before = plot_outside_controls(m, before_shot)
+    bar = ConstructionBar(m)
+    # The focus on "TRACCIA LE CURVE" (before ESCI in the keyboard order): a Space that reached
+    # it would draw a set.
+    m.s.key("shift+Tab")
 
     def changed():
         return plot_outside_controls(m) != before
@@ -640,7 +697,8 @@ def scenario_construction(m, locale_name):
     first = wait_for(shown_now, PATIENCE, "the construction to show over the plot after F5")
     wait_for(lambda: plot_outside_controls(m) not in (before, first), PATIENCE,
              "the construction to move on")
-    say("F5 plays the construction over the plot, and it moves")
+    wait_for(bar.shown, 5, "the construction's bar on the plot", interval=0.2)
+    say("F5 plays the construction over the plot, and it moves, with its bar on the plot")
 
     m.s.key("space")
     held = standing()
@@ -648,36 +706,70 @@ def scenario_construction(m, locale_name):
     check(plot_outside_controls(m) == held, "the construction moved while paused")
     check(held != before, "the paused construction is not shown")
     m.s.assert_alive()
-    say("Space pauses it with the construction standing (and does not press the focused ESCI)")
-
+    say("Space pauses it with the construction standing (and does not press the focused button)")
     m.s.key("space")
     wait_for(lambda: plot_outside_controls(m) != held, PATIENCE,
              "the construction to move on after Space")
     say("Space again resumes it")
 
+    # Dragged with the mouse to the middle of the groove: paused there, on the step the slider
+    # shows, with its angle.
+    bar.drag(0.1, 0.5)
+    dragged = bar.step()
+    check(60 <= dragged <= 120, f"dragged to the middle of the slider, it stands at step {dragged}")
+    time.sleep(0.5)
+    check(bar.step() == dragged, "the construction went on after the slider was dragged")
+    check(bar.angle() == angle_text(dragged),
+          f"at step {dragged} the bar says {bar.angle()!r}, expected {angle_text(dragged)!r}")
+    paused = plot_outside_controls(m)
+    m.s.save_screenshot("paused-frame")
+    if m.s.artifacts:
+        shot = os.path.join(m.s.artifacts, "construction-paused-frame.png")
+        check(os.path.getsize(shot) > 0, f"no screenshot of the paused frame in {shot}")
+    say(f"the slider dragged with the mouse shows step {dragged}, paused: {angle_text(dragged)}")
+
+    for keys, step in ((["Right"], dragged + 1), (["Left", "Left"], dragged - 1),
+                       (["Prior"], dragged + 9), (["Next", "Next"], dragged - 11),
+                       (["Home"], 0), (["End"], 180), (["Left"], 179)):
+        m.s.key(*keys)
+        bar.expect_step(step, " ".join(keys))
+    check(bar.angle() == angle_text(179), f"at step 179 the bar says {bar.angle()!r}")
+    check(plot_outside_controls(m) not in (before, paused), "the stepped construction is not shown")
+    say("Right and Left step by one, Page Up and Page Down by ten, Home and End to the ends")
+
+    # 2x from the keyboard: Tab from the slider to the speed, Down to the next choice; played
+    # from the first step it reaches the last in about 3 s (6 s at 1x) and stays there.
+    m.s.key("Tab", "Down", "Home")
+    bar.expect_step(0, "Home")
+    started = time.monotonic()
+    m.s.key("space")
+    wait_for(lambda: bar.step() == 180, 8, "the construction to reach its last step", interval=0.1)
+    took = time.monotonic() - started
+    check(took < 4.8, f"at 2x the construction took {took:.1f} s")
+    time.sleep(0.6)
+    end = plot_outside_controls(m)
+    time.sleep(0.6)
+    check(plot_outside_controls(m) == end and bar.step() == 180,
+          "the construction did not stay on its last step")
+    check(end != before, "the construction went when it was played through")
+    say(f"at 2x it was played through in {took:.1f} s and stays on its last step")
+
+    m.s.key("space")
+    time.sleep(0.4)
+    check(bar.shown(), "Space at the end closed the construction")
     m.s.key("Escape")
     wait_for(lambda: not changed(), PATIENCE,
              "the plot to show exactly what it showed before the construction, after Escape")
     time.sleep(0.6)
-    check(not changed(), "the plot changed after the construction stopped")
+    check(not changed(), "the plot changed after the construction closed")
+    check(not bar.shown(), "the bar is still shown after Escape")
     m.expect_no_message()
-    say("Escape stops it: the plot's pixels are those from before, no message")
+    m.expect_plot(plot, what="the plot after the construction (Space at its end drew nothing)")
+    say("Space at the end plays it again and draws nothing; Escape closes it, the plot as before")
 
-    started = time.monotonic()
-    m.s.key("F5")
-    wait_for(changed, PATIENCE, "the construction to start again")
-    # 181 steps of 33 ms: a play that ends much sooner skipped steps, one that goes on much
-    # longer is slower than the user was meant to watch it.
-    wait_for(lambda: not changed(), 15,
-             "the construction to end by itself and leave the plot as it was", interval=0.2)
-    took = time.monotonic() - started
-    check(4.5 < took < 12.0, f"the whole construction took {took:.1f} s")
-    m.expect_no_message()
-    say(f"played to its end it goes by itself after {took:.1f} s, the plot as before")
-
-    # Another program's window over the plot while it plays: the play stops at once, so the
-    # plot beside that window is as before while it is still there, long before the play would
-    # have ended by itself (as long as the one just played took), and stays so.
+    # Another program's window over the plot while it plays: it closes at once, so the plot beside
+    # that window is as before while it is still there (the construction never goes by itself),
+    # and stays so.
     started = time.monotonic()
     m.s.key("F5")
     wait_for(changed, PATIENCE, "the construction to start again")
@@ -691,16 +783,13 @@ def scenario_construction(m, locale_name):
         x, y, w, h = m.s.geometry(covering)
         frame = [layout.Place(x - 40, y - 40, w + 80, h + 80)]
         beside_before = plot_outside_controls(m, before_shot, covered=frame)
-        ends = started + took - 1.0
-        wait_for(lambda: plot_outside_controls(m, covered=frame) == beside_before,
-                 max(0.0, ends - time.monotonic()),
-                 "the plot beside the covering window to be as before, before the play would "
-                 f"have ended by itself {took - 1.0:.1f} s after F5")
+        wait_for(lambda: plot_outside_controls(m, covered=frame) == beside_before, PATIENCE,
+                 "the plot beside the covering window to be as before while it is there")
         stopped = time.monotonic() - started
         time.sleep(0.6)
         check(plot_outside_controls(m, covered=frame) ==
               plot_outside_controls(m, before_shot, covered=frame),
-              "the plot beside the covering window changed again: the play went on")
+              "the plot beside the covering window changed again: the construction went on")
     finally:
         cover.terminate()
         cover.wait(timeout=5)
@@ -708,8 +797,8 @@ def scenario_construction(m, locale_name):
     m.s.run(["xdotool", "windowactivate", "--sync", str(m.s.window("Form4"))])
     wait_for(lambda: not changed(), PATIENCE,
              "the plot to be as before once the covering window went")
-    say(f"a window of another program over the plot stops the play: beside it the plot is as "
-        f"before {stopped:.1f} s after F5, all of it once that window went")
+    say(f"a window of another program over the plot closes the construction: beside it the plot "
+        f"is as before {stopped:.1f} s after F5, all of it once that window went")
 
     # The context menu on the plot: "Mostra la costruzione", after the figure's own entries,
     # chosen with the keyboard.
@@ -728,7 +817,7 @@ def scenario_construction(m, locale_name):
     plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
     m.expect_plot(plot, settle=0.5,
                   what="the set drawn by TRACCIA LE CURVE during the construction")
-    say("TRACCIA LE CURVE during the construction stops it and draws the next set as usual")
+    say("TRACCIA LE CURVE during the construction closes it and draws the next set as usual")
 
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
