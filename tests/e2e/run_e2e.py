@@ -1178,6 +1178,72 @@ def scenario_export_dialog(m, locale_name):
     expect_no_settings_kept(m)
 
 
+def scenario_construction_file(m, locale_name):
+    """A construction saved with Ctrl+S through Qt's dialog, the program ended with ESCI and
+    started again on the file: after the calibration the entry window shows the file's values,
+    and the plot, when it opens, is the one saved. (Dropping a file on the plot is driven
+    offscreen, in construction_window_test: xdotool cannot be the source of a drag.)"""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.type_into("Form4", layout.FORM4, "Text1", "1")
+    m.type_into("Form4", layout.FORM4, "Text2", "0,5")
+    m.click("Form4", layout.FORM4, "Command4")
+    swung = (1.0, 0.5, 0.0, 0.0)
+    plot.calcola(START_VALUES, swung, chords=True)
+    # New segment values through the entry window: the plot's arrival draws the axes again and a
+    # set with them.
+    m.click("Form4", layout.FORM4, "Command1")
+    m.s.wait_active(FORM3_TITLE)
+    values = {"Text1": "70", "Text2": "40", "Text3": "100", "Text4": "-35,5"}
+    for name, text in values.items():
+        m.type_into(FORM3_TITLE, layout.FORM3, name, text)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.s.wait_active("Form4")
+    new_values = (70.0, 40.0, 100.0, -35.5)
+    plot.activate(new_values, swung)
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(new_values, swung, chords=False)
+    m.expect_plot(plot, what="the plot before saving")
+    say("three sets drawn, one with chords, the last two with other segment values")
+
+    path = os.path.join(m.s.tmp, "lezione")
+    m.s.key("ctrl+s")
+    m.s.wait_active("Salva costruzione")
+    m.s.key("ctrl+a")
+    m.s.type(path)
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    saved = path + ".morventa"
+    wait_for(lambda: os.path.exists(saved), PATIENCE, "the construction file")
+    with open(saved, encoding="utf-8") as file:
+        lines = file.read().splitlines()
+    check(lines[:3] == ["MORVENTA construction 1", "segments 70 40 100 -35.5",
+                        "calibration 0.71"], f"the file begins {lines[:3]!r}")
+    check(sum(line.startswith("set ") for line in lines) == 4, f"the file holds {lines!r}")
+    say("Ctrl+S asks for a name in Qt's dialog and saves the construction with its extension")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    m.s.start_again(saved)
+    open_form3_by_keys(m, locale_name)
+    for name, text in values.items():
+        m.expect_text(FORM3_TITLE, layout.FORM3, name, text)
+    say("started on the file: after the calibration the entry window shows the file's values")
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.wait_shown("Form4", maximised=True)
+    m.expect_plot(plot, settle=0.5, what="the plot opened from the file")
+    say("the plot, when it first opens, is the one saved, pixel for pixel")
+
+    # The colour counter goes on after the file's last set.
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(new_values, (0.0, 0.0, 0.0, 0.0), chords=False)
+    m.expect_plot(plot, what="the set drawn after opening")
+    say("TRACCIA LE CURVE then draws in the colour after the file's last set")
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -1189,6 +1255,7 @@ SCENARIOS = {
     "figure": (scenario_figure, "it_IT.UTF-8"),
     "figure_desktop_theme": (scenario_figure_desktop_theme, "en_US.UTF-8"),
     "export_dialog": (scenario_export_dialog, "it_IT.UTF-8"),
+    "construction_file": (scenario_construction_file, "it_IT.UTF-8"),
 }
 
 # What a scenario's program runs with beyond the session's own environment.

@@ -281,12 +281,17 @@ class Session:
                                                  check_status=False),
                  10, "openbox to manage the screen")
 
-    def _start_program(self):
+    def _start_program(self, *arguments):
         env = dict(self.env, LC_ALL=self.locale, QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **self.program_env)
         self.app_log = os.path.join(self.tmp, "program.log")
-        log = open(self.app_log, "wb")
-        self.app = self._spawn([self.program], stdout=log, stderr=log, env=env)
+        log = open(self.app_log, "ab")
+        self.app = self._spawn([self.program, *arguments], stdout=log, stderr=log, env=env)
+
+    def start_again(self, *arguments):
+        """Starts the program once more, in the same session, after the last run has ended."""
+        check(not self.program_alive(), "the program is still running")
+        self._start_program(*arguments)
 
     def stop(self):
         sessions = [process.pid for process in self.processes]
