@@ -8,5 +8,6 @@ void registerRepaintBenchmarks();
 void registerEnduranceBenchmark(int curveSets);
 void registerAnimationBenchmarks();
 void registerFigureBenchmarks();
+void registerDocumentBenchmarks();
 
 } // namespace bench

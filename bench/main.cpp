@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     bench::registerRepaintBenchmarks();
     bench::registerAnimationBenchmarks();
     bench::registerFigureBenchmarks();
+    bench::registerDocumentBenchmarks();
     bench::registerEnduranceBenchmark(curveSets);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
