@@ -10,31 +10,76 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
-#include <array>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace figure {
 
 namespace {
 
-// The whole plot as the screen shows it: what the preview starts from and, for now, the copy.
-ExportOptions asOnTheScreen() {
-    ExportOptions options;
-    options.area = ExportArea::Whole;
-    options.background = ExportBackground::Screen;
-    return options;
-}
-
 // From about this many curve sets a save or a copy takes half a second or more (an SVG of 100
 // sets takes about 0.2 s, of 10,000 sets many seconds).
 constexpr std::size_t kLongFigure = 300;
+
+// Writes a long figure on a thread of its own while the event loop runs, so that the window
+// keeps painting and the progress dialog answers; its Annulla stops the write, leaving no file
+// (and an existing one as it was). Returns what writeFigureFile returns.
+QString writeWithProgress(QWidget& window, const FigureExport& figure, const FigureFile& file,
+                          bool& stopped) {
+    QProgressDialog progress(
+        QStringLiteral("Salvataggio di \u00ab%1\u00bb\u2026").arg(QFileInfo(file.path).fileName()),
+        QStringLiteral("Annulla"), 0, 0, &window);
+    progress.setWindowTitle(QStringLiteral("Esporta figura"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::atomic<bool> stop{false};
+    QString reason;
+    bool wasStopped = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        reason = writeFigureFile(
+            figure, file.path, file.format,
+            [&](int part, int whole) {
+                done = part;
+                total = whole;
+                return !stop.load();
+            },
+            &wasStopped);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (total > 0 && !progress.wasCanceled()) {
+            progress.setMaximum(total);
+            progress.setValue(std::min(done.load(), total.load()));
+        }
+    });
+    progress.show();
+    worker->start();
+    tick.start(50);
+    loop.exec();
+    worker->wait();
+    stopped = wasStopped;
+    return reason;
+}
 
 // The busy cursor while a long figure is written.
 class BusyCursor {
@@ -147,15 +192,19 @@ void FigureMenu::popup(const QPoint& globalPosition) {
 }
 
 ExportSnapshot FigureMenu::snapshot() const {
-    // The canvas's pixels as the screen shows them, which the preview crops and recolours.
-    const FigureExport figure(canvas_, asOnTheScreen());
     ExportSnapshot snapshot;
-    snapshot.pixels = figure.image();
-    snapshot.screenBackground = engine::windowColour().rgb();
-    snapshot.drawing = snapshot.pixels.rect();
+    // The canvas's own pixels over the client area, which the preview crops and recolours: what
+    // the screen shows, at once whatever the figure's size.
     const engine::PixelMapping mapping = canvas_.mapping();
-    snapshot.pixelsPerUnitX = mapping.deviceX(1.0);
-    snapshot.pixelsPerUnitY = mapping.deviceY(1.0);
+    snapshot.pixels = canvas_.canvasImage().copy(mapping.client());
+    snapshot.pixels.setDevicePixelRatio(mapping.dpr);
+    snapshot.screenBackground = engine::windowColour().rgb();
+    ExportOptions drawing;
+    drawing.area = ExportArea::Drawing;
+    const Frame frame = FigureExport(canvas_, drawing).frame();
+    snapshot.drawing = frame.area;
+    snapshot.pixelsPerUnitX = frame.unitX;
+    snapshot.pixelsPerUnitY = frame.unitY;
     return snapshot;
 }
 
@@ -173,7 +222,7 @@ void FigureMenu::exportFigure() {
             return;
         }
         const FigureFile file = dialog.chosen();
-        if (saveAs(file.path, file.format)) {
+        if (save(file) != Failed) {
             return;
         }
         name = file.path;
@@ -186,26 +235,38 @@ bool FigureMenu::saveAs(const QString& typed, FigureFormat filter) {
         engine::MsgBox(file.problem);
         return false;
     }
-    QString reason;
-    {
-        const BusyCursor busy(canvas_.figure());
-        reason = writeFigureFile(FigureExport(canvas_, options_), file.path, file.format);
+    return save(file) == Saved;
+}
+
+FigureMenu::Outcome FigureMenu::save(const FigureFile& file) {
+    const FigureExport figure(canvas_, options_);
+    const QString tooLarge = figure.sizeProblem(file.format);
+    if (!tooLarge.isEmpty()) {
+        engine::MsgBox(tooLarge);
+        return Failed;
+    }
+    bool stopped = false;
+    const QString reason = figure.curveSets() >= kLongFigure
+                               ? writeWithProgress(window_, figure, file, stopped)
+                               : writeFigureFile(figure, file.path, file.format);
+    if (stopped) {
+        return Stopped;
     }
     if (!reason.isEmpty()) {
         engine::MsgBox(QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: %2")
                            .arg(QDir::toNativeSeparators(file.path), reason));
-        return false;
+        return Failed;
     }
     // Only a folder that took a file is offered again: the dialog itself can stall on some
     // that cannot (reading a device node under /proc, say).
     folder_ = QFileInfo(file.path).absolutePath();
     format_ = file.format;
-    return true;
+    return Saved;
 }
 
 void FigureMenu::copyFigure() {
     const BusyCursor busy(canvas_.figure());
-    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, asOnTheScreen()).mimeData());
+    QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, options_).mimeData());
 }
 
 void FigureMenu::printFigure() {

@@ -67,6 +67,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum Outcome { Saved, Failed, Stopped };
+    // Writes the file with the choices (a long figure on a thread of its own, with a progress
+    // dialog that can stop it), telling a failure in the program's message box.
+    Outcome save(const FigureFile& file);
     void popup(const QPoint& globalPosition);
 
     QWidget& window_;

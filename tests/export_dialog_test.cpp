@@ -596,6 +596,10 @@ private slots:
         QTest::newRow("asked about and kept") << "figura.pdf" << png << "figura.pdf" << false << ""
                                               << ""
                                               << "figura.pdf";
+        QTest::newRow("a folder's name opens the folder")
+            << "sotto" << png << "sotto/" << false << ""
+            << ""
+            << "sotto";
         QTest::newRow("a folder of the file's name: the write fails, the dialog comes back")
             << "figura" << pdf << "figura.pdf/" << true << ""
             << QStringLiteral("Impossibile salvare la figura in \u00ab") << "figura.pdf";
@@ -670,11 +674,44 @@ private slots:
                      qPrintable(messages_->texts.first()));
         }
         // Asked once, about the file that would be replaced.
-        QCOMPARE(asked.size(), existing.isEmpty() ? 0 : 1);
+        QCOMPARE(asked.size(), existing.isEmpty() || typed == existing.chopped(1) ? 0 : 1);
         if (!asked.isEmpty()) {
             QVERIFY2(asked.first().contains(wanted.first()), qPrintable(asked.first()));
         }
         QCOMPARE(cameBack, reopened.isEmpty() ? QString() : folder.filePath(reopened));
+    }
+    // "Copia figura" asks nothing and takes the export's choices.
+    void copyTakesTheChoices() {
+        chooseAndExport([](QWidget* dialog) {
+            named<QComboBox>(dialog, QStringLiteral("Area"))->setCurrentIndex(1);
+            named<QComboBox>(dialog, QStringLiteral("Dimensione del PNG"))->setCurrentIndex(1);
+        });
+        bool asked = false;
+        Answers answers([&asked](QWidget* dialog, int) {
+            asked = true;
+            dialog->close();
+        });
+        QGuiApplication::clipboard()->clear();
+        menu().copyFigure();
+        QCoreApplication::processEvents();
+        QVERIFY(!asked);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data != nullptr && data->hasImage());
+        const QImage copied = qvariant_cast<QImage>(data->imageData());
+        // At 2x over the whole client area, on white.
+        QCOMPARE(copied.size(), menu().snapshot().pixels.size() * 2);
+        QCOMPARE(copied.pixelColor(1, copied.height() - 2), QColor(Qt::white));
+        QVERIFY(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+    }
+
+    // The drawing's box the preview starts from holds the curve sets, not the whole plot.
+    void snapshotOfTheDrawing() {
+        const figure::ExportSnapshot snapshot = menu().snapshot();
+        QCOMPARE(snapshot.pixels.size(), form4().canvas().size() * form4().devicePixelRatioF());
+        QVERIFY(snapshot.pixels.rect().contains(snapshot.drawing));
+        QVERIFY(snapshot.drawing.width() < snapshot.pixels.width());
+        QVERIFY(snapshot.drawing.height() < snapshot.pixels.height());
+        QVERIFY(snapshot.pixelsPerUnitX > 0.0 && snapshot.pixelsPerUnitY > 0.0);
     }
 };
 

@@ -39,6 +39,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -245,6 +246,27 @@ bool writeText(const QString& path, const QByteArray& text) {
 }
 
 } // namespace
+
+// Shows the handler every event of the application while it lives.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QObject*, QEvent*)> handler)
+        : handler_(std::move(handler)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        handler_(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> handler_;
+};
 
 class FigureTest : public QObject {
     Q_OBJECT
@@ -735,25 +757,69 @@ private slots:
                     .convertToFormat(QImage::Format_RGB32));
     }
 
-    // A long figure is written under the busy cursor, a short one without; none is left after.
-    void busyCursorForLongFigures() {
-        for (const int sets : {10, 320}) {
-            while (plot().figure().curveSets() < static_cast<std::size_t>(sets)) {
-                form4().Text1->setText(QString::number(plot().figure().curveSets()));
-                form4().Command5_Click();
-            }
-            // The cursor is shown before the work, through the event loop, where this fires.
-            bool busy = false;
-            QTimer::singleShot(0, this, [&busy] {
-                busy = QApplication::overrideCursor() != nullptr &&
-                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            });
-            QVERIFY(form4().figureMenu().saveAs(folder_.filePath(QStringLiteral("lunga.svg")),
-                                                figure::FigureFormat::Svg));
-            QCoreApplication::processEvents();
-            QCOMPARE(busy, sets >= 300);
-            QVERIFY(QApplication::overrideCursor() == nullptr);
+    // A long figure is written on a thread of its own under a progress dialog that can stop it, a
+    // short one at once; a stopped save leaves no file, and an existing one as it was.
+    void longFiguresShowProgress_data() {
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("10 sets, at once") << 10 << false << false;
+        QTest::newRow("320 sets, with progress") << 320 << false << true;
+        QTest::newRow("320 sets, stopped") << 320 << true << false;
+        QTest::newRow("320 sets, stopped over an older file") << 320 << true << true;
+    }
+
+    void longFiguresShowProgress() {
+        QFETCH(int, sets);
+        QFETCH(bool, stop);
+        QFETCH(bool, existing);
+        while (plot().figure().curveSets() < static_cast<std::size_t>(sets)) {
+            form4().Text1->setText(QString::number(plot().figure().curveSets()));
+            form4().Command5_Click();
         }
+        const QString path = folder_.filePath(QStringLiteral("lunga.svg"));
+        QFile::remove(path);
+        const QByteArray old = "the teacher's earlier figure\n";
+        if (existing) {
+            QVERIFY(writeText(path, old));
+        }
+        // The dialog as it is shown, before the write starts; Annulla pressed there at once.
+        QStringList shown;
+        EventWatch watch([&](QObject* object, QEvent* event) {
+            auto* progress = qobject_cast<QProgressDialog*>(object);
+            if (progress == nullptr || event->type() != QEvent::Show) {
+                return;
+            }
+            shown << progress->windowTitle() << progress->labelText();
+            if (stop) {
+                auto* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel != nullptr && cancel->text() == QStringLiteral("Annulla"));
+                cancel->click();
+            }
+        });
+        // The event loop runs while a long figure is written: the window paints and answers.
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered] { answered = true; });
+        const bool saved = form4().figureMenu().saveAs(path, figure::FigureFormat::Svg);
+        QCOMPARE(saved, !stop);
+        QCOMPARE(answered, sets >= 300);
+        if (sets < 300) {
+            QCOMPARE(shown, QStringList());
+        } else {
+            QCOMPARE(shown,
+                     QStringList({QStringLiteral("Esporta figura"),
+                                  QStringLiteral("Salvataggio di \u00ablunga.svg\u00bb\u2026")}));
+        }
+        if (stop) {
+            QCOMPARE(contents(path), existing ? old : QByteArray());
+            QCOMPARE(QFileInfo::exists(path), existing);
+            QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("lunga*")}, QDir::Files),
+                     existing ? QStringList({QStringLiteral("lunga.svg")}) : QStringList());
+        } else {
+            QVERIFY(contents(path).startsWith("<?xml"));
+        }
+        QVERIFY(messages_->texts.isEmpty());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
@@ -908,8 +974,9 @@ private slots:
         QTest::keyClick(&form4(), Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = clipboard->mimeData();
         QVERIFY(data != nullptr && data->hasImage());
-        QVERIFY(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32) ==
-                clientPixels(plot()));
+        // With the export's choices, as the last export or print left them.
+        QVERIFY(qvariant_cast<QImage>(data->imageData()) ==
+                figure::FigureExport(plot(), form4().figureMenu().exportOptions()).image());
         QVERIFY(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
 
         form4().Text2->setText(QStringLiteral("0,25"));

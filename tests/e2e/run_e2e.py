@@ -984,6 +984,16 @@ def scenario_figure(m, locale_name):
         return m.s.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
                        check_status=False, binary=True)
 
+    # The copy takes the export's choices: the whole plot as the screen shows it, chosen by keys
+    # ("Area" and "Sfondo" by their labels' letters) and kept though the save is cancelled.
+    m.s.key("ctrl+e")
+    m.s.wait_active("Esporta figura")
+    m.s.key("alt+a", "Down", "alt+s", "Down", "Down")
+    time.sleep(0.3)
+    m.s.key("Return")
+    m.s.wait_active("Salva figura")
+    m.s.key("Escape")
+    m.s.wait_active("Form4")
     m.s.key("ctrl+c")
     targets = wait_for(lambda: (lambda t: t if b"image/png" in t else None)(clipboard("TARGETS")),
                        PATIENCE, "the figure on the clipboard")
@@ -1118,8 +1128,9 @@ def scenario_export_dialog(m, locale_name):
         return m.s.screenshot().region(x, y, width, height)
 
     def grey_checks(picture):
-        return any(picture[i:i + 3] == bytes((0xcc, 0xcc, 0xcc))
-                   for i in range(0, len(picture), 3))
+        # The checks take half of a clear background; a smoothed line's edge only a few pixels.
+        grey = sum(picture[i:i + 3] == b"\xcc\xcc\xcc" for i in range(0, len(picture), 3))
+        return grey * 3 > len(picture) // 5
 
     white = preview()
     check(not grey_checks(white), "the preview shows checks on a white background")
@@ -1138,8 +1149,9 @@ def scenario_export_dialog(m, locale_name):
     m.s.key("Down", "Return")
     wait_for(lambda: [n for n in nodes("combo box") if n["name"] == "Tutto il grafico"] or None,
              PATIENCE, "the area to become the whole plot")
-    whole = preview()
-    check(whole != clear or grey_checks(whole), "the preview lost the clear background")
+    whole = wait_for(lambda: (lambda p: p if p != clear else None)(preview()), 5,
+                     "the preview to follow the area")
+    check(grey_checks(whole), "the preview lost the clear background")
     m.s.key("alt+p", "Down", "Down")  # PNG at 4x
     m.s.key("alt+c")  # the caption
     wait_for(lambda: [n for n in nodes("check box") if n["name"] == "Didascalia" and n["checked"]]
