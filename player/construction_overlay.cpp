@@ -61,6 +61,15 @@ void ConstructionOverlay::begin(std::vector<StepTrail> trails, std::array<QRgb, 
     step_ = -1;
     parts_.reset();
     lastDamage_ = QRegion(rect());
+    // Where the layer can hold anything: a repaint of the whole window blends only that.
+    std::vector<QRect> drawn;
+    for (int k = 0; k < static_cast<int>(trails_.size()); ++k) {
+        trailBounds(k, drawn);
+    }
+    trailArea_ = QRect();
+    for (const QRect& r : drawn) {
+        trailArea_ |= r;
+    }
     makeLabels();
     update();
 }
@@ -257,9 +266,11 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     const double dpr = devicePixelRatioF();
     for (const QRect& r : event->region()) {
         painter.fillRect(r, veil);
-        if (!layer_.isNull()) {
-            painter.drawImage(QRectF(r), layer_,
-                              QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+        const QRect drawn = r & trailArea_;
+        if (!layer_.isNull() && !drawn.isEmpty()) {
+            painter.drawImage(QRectF(drawn), layer_,
+                              QRectF(drawn.x() * dpr, drawn.y() * dpr, drawn.width() * dpr,
+                                     drawn.height() * dpr));
         }
     }
     if (!parts_) {

@@ -85,6 +85,8 @@ private:
     std::vector<StepTrail> trails_;
     std::array<QRgb, 3> colours_{};
     QImage layer_;
+    // The bounds of everything the set drew, in logical pixels.
+    QRect trailArea_;
     // The last step whose drawing is in the layer; -1 for none.
     int layerStep_ = -1;
     int step_ = -1;
