@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -24,6 +25,10 @@ constexpr int kMaxOperations = 24;
 struct Canvas {
     engine::CanvasWidget widget{nullptr};
     int penWidth = 1;
+    // Reused by every operation of the input: a shared copy of the canvas's image would make the
+    // canvas detach at its next drawing, a whole image allocated and freed per operation.
+    QImage before;
+    QImage painted;
 
     int clientWidth() const { return static_cast<int>(std::ceil(widget.width() * dpr())); }
     int clientHeight() const { return static_cast<int>(std::ceil(widget.height() * dpr())); }
@@ -46,6 +51,19 @@ struct Reach {
     double bottom;
 };
 
+// The image as it is now, copied into the buffer kept for the input.
+const QImage& snapshot(Canvas& canvas) {
+    const QImage& now = canvas.widget.image();
+    if (canvas.before.size() != now.size() || canvas.before.format() != now.format()) {
+        canvas.before = QImage(now.size(), now.format());
+    }
+    for (int j = 0; j < now.height(); ++j) {
+        std::memcpy(canvas.before.scanLine(j), now.constScanLine(j),
+                    static_cast<std::size_t>(now.width()) * sizeof(QRgb));
+    }
+    return canvas.before;
+}
+
 // Compares the image with the one before the drawing: whatever changed must lie inside the
 // client area, inside the reach of the drawing and inside the pending damage. The pixel loop is
 // the checker's, not the canvas's: left out of the coverage the fuzzer steers by.
@@ -54,15 +72,23 @@ checkChanges(const Canvas& canvas, const QImage& before, const Reach& reach) {
     const QImage& after = canvas.widget.image();
     fuzz::require(after.size() == before.size(), "the image changed size while drawing");
     const QRegion damage = canvas.widget.pendingDamageRegion();
+    // Read once: the ratio is looked up through the widget's screen, which allocates, and a
+    // wide pen changes many thousands of pixels.
     const double dpr = canvas.dpr();
+    const int clientWidth = canvas.clientWidth();
+    const int clientHeight = canvas.clientHeight();
     for (int j = 0; j < after.height(); ++j) {
         const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(j));
         const auto* is = reinterpret_cast<const QRgb*>(after.constScanLine(j));
+        // Most rows are untouched; comparing them whole spares the per-pixel loop.
+        if (std::memcmp(was, is, static_cast<std::size_t>(after.width()) * sizeof(QRgb)) == 0) {
+            continue;
+        }
         for (int i = 0; i < after.width(); ++i) {
             if (was[i] == is[i]) {
                 continue;
             }
-            fuzz::require(i < canvas.clientWidth() && j < canvas.clientHeight(),
+            fuzz::require(i < clientWidth && j < clientHeight,
                           "pixel written outside the client area");
             fuzz::require(i >= reach.left && i <= reach.right && j >= reach.top &&
                               j <= reach.bottom,
@@ -78,7 +104,7 @@ void dot(FuzzedDataProvider& data, Canvas& canvas) {
     const float x = fuzz::anyFloat(data);
     const float y = fuzz::anyFloat(data);
     const auto colour = data.ConsumeIntegral<curves::PaletteIndex>();
-    const QImage before = canvas.widget.image();
+    const QImage& before = snapshot(canvas);
     canvas.widget.dot(x, y, colour);
     const double px = canvas.deviceX(x);
     const double py = canvas.deviceY(y);
@@ -92,7 +118,7 @@ void line(FuzzedDataProvider& data, Canvas& canvas) {
     const float x2 = fuzz::anyFloat(data);
     const float y2 = fuzz::anyFloat(data);
     const auto colour = data.ConsumeIntegral<curves::PaletteIndex>();
-    const QImage before = canvas.widget.image();
+    const QImage& before = snapshot(canvas);
     canvas.widget.line(x1, y1, x2, y2, colour);
     const double ax = canvas.deviceX(x1);
     const double ay = canvas.deviceY(y1);
@@ -123,14 +149,27 @@ void clear(Canvas& canvas) {
 void paint(Canvas& canvas) {
     QCoreApplication::processEvents();
     if (canvas.widget.width() > 0 && canvas.widget.height() > 0) {
-        QImage target(canvas.widget.size(), QImage::Format_RGB32);
-        canvas.widget.render(&target);
-        fuzz::require(target.pixel(0, 0) == canvas.widget.image().pixel(0, 0),
+        if (canvas.painted.size() != canvas.widget.size()) {
+            canvas.painted = QImage(canvas.widget.size(), QImage::Format_RGB32);
+        }
+        const QRgb expected = canvas.widget.image().pixel(0, 0);
+        // Anything but the expected colour, so that a render that paints nothing is seen.
+        canvas.painted.fill(~expected);
+        canvas.widget.render(&canvas.painted);
+        fuzz::require(canvas.painted.pixel(0, 0) == expected,
                       "the painted canvas differs from its image");
     }
 }
 
 } // namespace
+
+// The address sanitizer holds freed memory (256 MiB by default) to catch its use, and what it
+// recycles stays with the block size it had. With images of every size up to kMaxSide squared
+// that grew a run to 900 MB though nothing outlives an input; a quarantine spanning several
+// inputs still catches a freed image being used.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
