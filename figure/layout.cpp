@@ -103,8 +103,13 @@ Frame frameOf(const std::vector<FigureRecord>& records, const engine::PixelMappi
     }
     const int margin = static_cast<int>(std::lround(kMargin * page.dpr));
     QRect drawn = bounds.bounds();
-    const QPoint o(static_cast<int>(std::floor(origin.x())),
-                   static_cast<int>(std::floor(origin.y())));
+    // O as far as it lies on the page: a set's inputs may put it anywhere.
+    const auto onPage = [](double value, int size) {
+        return std::isfinite(value)
+                   ? static_cast<int>(std::floor(std::clamp(value, 0.0, size - 1.0)))
+                   : 0;
+    };
+    const QPoint o(onPage(origin.x(), frame.page.width()), onPage(origin.y(), frame.page.height()));
     drawn |= QRect(o, QSize(1, 1));
     frame.area = drawn.adjusted(-margin, -margin, margin, margin).intersected(frame.page);
     if (frame.area.isEmpty()) {

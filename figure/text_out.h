@@ -16,6 +16,39 @@ inline void appendNumber(std::string& text, double value, int decimals) {
     if (!std::isfinite(value)) {
         value = 0.0;
     }
+    // Most numbers are small: written from a whole number of units of the last place, which
+    // is several times quicker than the general conversion.
+    static constexpr std::array<double, 7> kScales = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals < static_cast<int>(kScales.size()) && std::abs(value) < 1e9) {
+        long long units = std::llround(value * kScales[static_cast<std::size_t>(decimals)]);
+        if (units == 0) {
+            text += '0';
+            return;
+        }
+        if (units < 0) {
+            text += '-';
+            units = -units;
+        }
+        std::array<char, 24> digits{};
+        int length = 0;
+        int places = decimals;
+        // Trailing zeros of the fraction say nothing.
+        while (places > 0 && units % 10 == 0) {
+            units /= 10;
+            --places;
+        }
+        do {
+            if (length == places && places > 0) {
+                digits[static_cast<std::size_t>(length++)] = '.';
+            }
+            digits[static_cast<std::size_t>(length++)] = static_cast<char>('0' + units % 10);
+            units /= 10;
+        } while (units > 0 || length <= places);
+        while (length-- > 0) {
+            text += digits[static_cast<std::size_t>(length)];
+        }
+        return;
+    }
     std::array<char, 64> digits{};
     const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value,
                                             std::chars_format::fixed, decimals);

@@ -59,7 +59,8 @@ step "fuzzing: the libFuzzer targets, built with clang, each for a bounded time"
 # MORVENTA_FUZZ_SECONDS shortens or lengthens each run; a crash, a failed check, undefined
 # behaviour or a leak stops the script. The corpus grows in build-fuzz/ from run to run.
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs" --target numbers_fuzz construction_fuzz canvas_fuzz document_fuzz
+cmake --build --preset fuzz -j "$jobs" --target numbers_fuzz construction_fuzz canvas_fuzz \
+    figure_fuzz document_fuzz
 fuzz_seconds="${MORVENTA_FUZZ_SECONDS:-45}"
 run_fuzzer() {
     local name="$1"
@@ -75,8 +76,13 @@ run_fuzzer() {
 run_fuzzer numbers -dict=fuzz/numbers.dict
 run_fuzzer construction
 # Qt allocates caches on first use that look like leaks to the per-input check, which would
-# also halve the speed; leaks are checked by the sanitizer suite above.
-run_fuzzer canvas -detect_leaks=0
+# also halve the speed; leaks are checked by the sanitizer suite above. Each input makes and frees
+# images of ever other sizes, which the sanitizer's quarantine of freed memory (256 MB by default)
+# and its allocator's caches held on to: the process grew from 52 to 850 MB in 90 s while
+# keeping nothing itself (with no quarantine it stays near 60 MB). A small quarantine still
+# catches a use after free of the last few inputs.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" run_fuzzer canvas -detect_leaks=0
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" run_fuzzer figure -detect_leaks=0
 # No single allocation beyond what the largest file the reader accepts could need.
 run_fuzzer document -dict=fuzz/document.dict -malloc_limit_mb=64
 

@@ -48,8 +48,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -547,6 +549,268 @@ private slots:
         QCOMPARE(form4().Text1->text(), text1);
         QCOMPARE(plot().figure().size(), records);
         QVERIFY(messages_->texts.isEmpty());
+    }
+
+    // "Solo il disegno": the area holds every dot drawn and O, with room around, and is smaller
+    // than the plot; "Tutto il grafico" is the whole client area.
+    void cropHoldsTheDrawingAndO_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("sets") << QStringLiteral("sets");
+        QTest::newRow("restored, then maximised") << QStringLiteral("mixed");
+        QTest::newRow("AB path partly out of the field") << QStringLiteral("out of field");
+        QTest::newRow("axes alone") << QStringLiteral("axes");
+    }
+
+    void cropHoldsTheDrawingAndO() {
+        QFETCH(QString, scene);
+        if (scene == QLatin1String("sets")) {
+            drawSets(6);
+        } else if (scene == QLatin1String("mixed")) {
+            drawMixedFigure(6);
+        } else if (scene == QLatin1String("out of field")) {
+            form4().Text3->setText(QStringLiteral("250"));
+            form4().Text4->setText(QStringLiteral("150"));
+            QTest::mouseClick(form4().Command4, Qt::LeftButton);
+        } else {
+            flow_->values().VALa.reset();
+            QTest::mouseClick(form4().Command2, Qt::LeftButton);
+            QCOMPARE(plot().figure().curveSets(), std::size_t{0});
+        }
+        const figure::FigureExport whole(plot(), wholePlot());
+        QCOMPARE(whole.frame().area, plot().mapping().client());
+        const figure::FigureExport drawing(plot());
+        const QRect area = drawing.frame().area;
+        QVERIFY(plot().mapping().client().contains(area));
+        QVERIFY2(area.width() < whole.frame().area.width() ||
+                     area.height() < whole.frame().area.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(area.width()).arg(area.height())));
+        // O, where the axes cross on the canvas, with a margin.
+        const curves::PlotMembers& m = form4().m;
+        const QPoint origin = form4().canvas().devicePixel(m.CX, m.CY);
+        QVERIFY(area.adjusted(8, 8, -8, -8).contains(origin));
+        // Every dot's pixels on the canvas.
+        class Dots : public figure::ShapeSink {
+        public:
+            void dot(const engine::DotShape& dot, const QRect& client) override {
+                boxes.push_back(dot.box.intersected(client));
+            }
+            void line(const engine::LineShape& /*line*/, const QRect& /*client*/) override {}
+            std::vector<QRect> boxes;
+        } dots;
+        plot().figure().replay(dots);
+        for (const QRect& box : dots.boxes) {
+            QVERIFY2(box.isEmpty() || area.contains(box),
+                     qPrintable(QStringLiteral("dot at %1, %2").arg(box.x()).arg(box.y())));
+        }
+        // The PNG of the area is the canvas's pixels there, on white.
+        const QImage png = drawing.image();
+        QCOMPARE(png.size(), area.size());
+        const QImage canvas = plot().canvasImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QRgb window = engine::windowColour().rgb();
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb expected =
+                    canvas.pixel(x, y) == window ? qRgb(255, 255, 255) : canvas.pixel(x, y);
+                QVERIFY2(png.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The PNG at 1x, 2x and 4x or a width in pixels: drawn at that resolution from the records,
+    // its resolution in the file giving it the PDF's physical size.
+    void pngSizeAndResolution_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("width");
+        QTest::newRow("1x") << 1.0 << 0;
+        QTest::newRow("2x") << 2.0 << 0;
+        QTest::newRow("4x") << 4.0 << 0;
+        QTest::newRow("1000 pixels wide") << 1.0 << 1000;
+    }
+
+    void pngSizeAndResolution() {
+        QFETCH(double, scale);
+        QFETCH(int, width);
+        drawSets(3);
+        figure::ExportOptions options;
+        options.pngScale = scale;
+        options.pngWidth = width;
+        const figure::FigureExport figure(plot(), options);
+        const QImage png = figure.image();
+        const QSize area = figure.frame().area.size();
+        const double factor = width > 0 ? static_cast<double>(width) / area.width() : scale;
+        QCOMPARE(png.width(), width > 0 ? width : qRound(area.width() * scale));
+        QCOMPARE(png.height(), qRound(area.height() * factor));
+        // Its inches against the PDF page's.
+        QImage read;
+        QVERIFY(read.loadFromData(figure.data(figure::FigureFormat::Png), "PNG"));
+        const QByteArray pdf = figure.pdf();
+        const qsizetype box = pdf.indexOf("/MediaBox [0 0 ");
+        QVERIFY(box >= 0);
+        const QList<QByteArray> numbers =
+            pdf.mid(box + 15, pdf.indexOf(']', box) - box - 15).trimmed().split(' ');
+        QCOMPARE(numbers.size(), 2);
+        const double pdfInches = numbers[0].toDouble() / 72.0;
+        const double pngInches = read.width() / (read.dotsPerMeterX() * 0.0254);
+        QVERIFY2(std::abs(pngInches - pdfInches) < 0.002 * pdfInches,
+                 qPrintable(QStringLiteral("%1 in, PDF %2 in").arg(pngInches).arg(pdfInches)));
+        // The dots grow with the scale: a 3-pixel dot drawn at the scale.
+        if (width == 0) {
+            int set = 0;
+            for (int y = 0; y < png.height(); ++y) {
+                for (int x = 0; x < png.width(); ++x) {
+                    set += png.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+                }
+            }
+            const figure::FigureExport single(plot());
+            const QImage one = single.image();
+            int oneSet = 0;
+            for (int y = 0; y < one.height(); ++y) {
+                for (int x = 0; x < one.width(); ++x) {
+                    oneSet += one.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+                }
+            }
+            QVERIFY2(set > oneSet * scale * scale * 0.6,
+                     qPrintable(QStringLiteral("%1 pixels, %2 at 1x").arg(set).arg(oneSet)));
+        }
+    }
+
+    // "Trasparente": nothing behind the figure, in the PNG's alpha, the SVG and the TikZ.
+    void transparentBackground() {
+        drawSets(3);
+        figure::ExportOptions clear;
+        clear.background = figure::ExportBackground::Transparent;
+        const figure::FigureExport transparent(plot(), clear);
+        const figure::FigureExport white(plot());
+        QImage png;
+        QVERIFY(png.loadFromData(transparent.data(figure::FigureFormat::Png), "PNG"));
+        QVERIFY(png.hasAlphaChannel());
+        const QImage opaque = white.image();
+        int clearPixels = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                if (opaque.pixel(x, y) == qRgb(255, 255, 255)) {
+                    QCOMPARE(qAlpha(png.pixel(x, y)), 0);
+                    ++clearPixels;
+                } else {
+                    QCOMPARE(png.pixel(x, y), opaque.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY(clearPixels > png.width() * png.height() / 2);
+        // The SVG's one rectangle is the area's clip; the white one has its background too.
+        QCOMPARE(transparent.svg().count("<rect "), 1);
+        QCOMPARE(white.svg().count("<rect "), 2);
+        QVERIFY(white.svg().contains("fill=\"#ffffff\""));
+        QVERIFY(!transparent.tikz().contains("morventaSfondo"));
+        QVERIFY(white.tikz().contains("morventaSfondo"));
+    }
+
+    // A dark desktop theme changes nothing in the files, unless the screen's colour was chosen.
+    void darkThemeGivesTheSameFiles() {
+        drawSets(3);
+        figure::ExportOptions clear;
+        clear.background = figure::ExportBackground::Transparent;
+        figure::ExportOptions screen;
+        screen.background = figure::ExportBackground::Screen;
+        const auto files = [this](const figure::ExportOptions& options) {
+            const figure::FigureExport figure(plot(), options);
+            QList<QByteArray> out;
+            for (const figure::FigureFormat format :
+                 {figure::FigureFormat::Png, figure::FigureFormat::Svg, figure::FigureFormat::Pdf,
+                  figure::FigureFormat::Tikz}) {
+                out << figure.data(format);
+            }
+            return out;
+        };
+        const QList<QByteArray> light = files({});
+        const QList<QByteArray> lightClear = files(clear);
+        const QList<QByteArray> lightScreen = files(screen);
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        const QList<QByteArray> darkWhite = files({});
+        const QList<QByteArray> darkClear = files(clear);
+        const QList<QByteArray> darkScreen = files(screen);
+        QApplication::setPalette(before);
+        for (int format = 0; format < 4; ++format) {
+            QVERIFY(!light[format].isEmpty());
+            QVERIFY2(darkWhite[format] == light[format], qPrintable(QString::number(format)));
+            QVERIFY2(darkClear[format] == lightClear[format], qPrintable(QString::number(format)));
+            QVERIFY2(darkScreen[format] != lightScreen[format],
+                     qPrintable(QString::number(format)));
+        }
+    }
+
+    // A save stopped midway leaves no file, and an existing file as it was.
+    void stoppedSaveLeavesNothing() {
+        drawSets(40);
+        const figure::FigureExport figure(plot());
+        for (const figure::FigureFormat format :
+             {figure::FigureFormat::Png, figure::FigureFormat::Svg, figure::FigureFormat::Pdf,
+              figure::FigureFormat::Tikz}) {
+            const QString fresh = folder_.filePath(QStringLiteral("nuova"));
+            const QString old = folder_.filePath(QStringLiteral("vecchia"));
+            QVERIFY(writeText(old, "old"));
+            for (const QString& path : {fresh, old}) {
+                int calls = 0;
+                int lastTotal = 0;
+                bool stopped = false;
+                bool ordered = true;
+                const QString problem = figure::writeFigureFile(
+                    figure, path, format,
+                    [&](int done, int total) {
+                        ordered = ordered && done <= total;
+                        lastTotal = total;
+                        return ++calls < 2;
+                    },
+                    &stopped);
+                QVERIFY(ordered);
+                QCOMPARE(problem, QString());
+                QVERIFY(stopped);
+                QCOMPARE(calls, 2);
+                QVERIFY(lastTotal > 0);
+            }
+            QVERIFY(!QFile::exists(fresh));
+            QCOMPARE(contents(old), QByteArray("old"));
+            // Told to the end, the same save writes the file.
+            int last = 0;
+            int total = 0;
+            QCOMPARE(figure::writeFigureFile(figure, fresh, format,
+                                             [&](int done, int all) {
+                                                 last = done;
+                                                 total = all;
+                                                 return true;
+                                             }),
+                     QString());
+            QCOMPARE(last, total);
+            QCOMPARE(contents(fresh), figure.data(format));
+            QFile::remove(fresh);
+        }
+    }
+
+    // Written on another thread while the window draws on: the file is the figure as it was.
+    void writtenOnAnotherThread() {
+        drawSets(20);
+        const figure::FigureExport figure(plot());
+        const QByteArray expected = figure.svg();
+        QByteArray written;
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            QBuffer buffer(&written);
+            buffer.open(QIODevice::WriteOnly);
+            figure.write(buffer, figure::FigureFormat::Svg);
+            done = true;
+        });
+        drawSets(5, 20);
+        QTest::mouseClick(form4().Command2, Qt::LeftButton);
+        writer.join();
+        QVERIFY(done);
+        QVERIFY(written == expected);
     }
 
     // The name's extension, or the filter's added once; a name the program cannot save as it

@@ -1,0 +1,300 @@
+// The figure's files rendered back by the engines of the common viewers (MuPDF, poppler and
+// Ghostscript for PDF; rsvg and Qt for SVG; pdflatex for TikZ, standalone and in an article) and
+// compared with the figure as the program draws it at that area, size and background. Slow: the
+// renders run here, apart from the figure test, so that the two run side by side.
+
+#include "figure/export.h"
+#include "figure_renders.h"
+#include "fixture.h"
+#include "open_windows.h"
+#include "windows/form4.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QString extension(figure::FigureFormat format) {
+    switch (format) {
+    case figure::FigureFormat::Png:
+        return QStringLiteral("png");
+    case figure::FigureFormat::Svg:
+        return QStringLiteral("svg");
+    case figure::FigureFormat::Pdf:
+        return QStringLiteral("pdf");
+    case figure::FigureFormat::Tikz:
+        return QStringLiteral("tex");
+    }
+    return {};
+}
+
+// The figure as the program draws it, on white where it has no background of its own.
+QImage programsDrawing(const figure::FigureExport& figure, const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    figure.paint(painter, QRectF(QPointF(0, 0), figure.pointSize() * (96.0 / 72.0)));
+    return image;
+}
+
+QImage onWhite(const QImage& image) {
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+// A document that sets the picture alone on its page, or in an article's text.
+QByteArray standaloneDocument() {
+    return "\\documentclass[border=0pt]{standalone}\n\\usepackage{tikz}\n\\begin{document}\n"
+           "\\input{figura.tex}%\n\\end{document}\n";
+}
+QByteArray articleDocument() {
+    return "\\documentclass{article}\n\\usepackage{tikz}\n\\begin{document}\nTesto prima.\n\n"
+           "\\begin{figure}[h]\\centering\n\\input{figura.tex}\n\\caption{Figura}\\end{figure}\n"
+           "Testo dopo.\n\\end{document}\n";
+}
+
+} // namespace
+
+class FigureRenderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFlow> flow_;
+    std::unique_ptr<test::RecordedMessages> messages_;
+    QTemporaryDir folder_;
+
+    windows::Form4& form4() { return flow_->form4(); }
+
+    // Curve sets with chords, each with other increments, so no two are alike.
+    void drawSets(int count) {
+        for (int i = 0; i < count; ++i) {
+            form4().Text1->setText(QString::number(i % 3));
+            form4().Text2->setText(
+                QLocale().toString(0.25 * (i % 5) + 0.01 * static_cast<double>(i / 15)));
+            form4().Text3->setText(QString::number(i % 4 == 3 ? 20 : 0));
+            QTest::mouseClick(i % 2 == 0 ? form4().Command4 : form4().Command5, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QString write(const figure::FigureExport& figure, figure::FigureFormat format,
+                  QTemporaryDir& work) {
+        const QString path = work.filePath(QStringLiteral("figura.") + extension(format));
+        const QString problem = figure::writeFigureFile(figure, path, format);
+        return problem.isEmpty() ? path : QString();
+    }
+
+    QTemporaryDir* workFolder() {
+        auto* work = new QTemporaryDir(folder_.filePath(QStringLiteral("render-XXXXXX")));
+        work->setAutoRemove(folder_.autoRemove());
+        return work;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        // MORVENTA_KEEP_RENDERS=1 keeps the files and renders for a look after a failure.
+        folder_.setAutoRemove(qEnvironmentVariableIntValue("MORVENTA_KEEP_RENDERS") == 0);
+    }
+
+    void init() {
+        messages_ = std::make_unique<test::RecordedMessages>();
+        flow_ = std::make_unique<test::TestFlow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
+    }
+
+    void cleanup() {
+        flow_.reset();
+        messages_.reset();
+    }
+
+    // Each format's renders against the program's own drawing.
+    void rendersMatchTheProgramsDrawing_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("background");
+        QTest::addColumn<double>("cmPerUnit");
+        const int pdf = static_cast<int>(figure::FigureFormat::Pdf);
+        const int svg = static_cast<int>(figure::FigureFormat::Svg);
+        const int tikz = static_cast<int>(figure::FigureFormat::Tikz);
+        const int drawing = static_cast<int>(figure::ExportArea::Drawing);
+        const int whole = static_cast<int>(figure::ExportArea::Whole);
+        const int white = static_cast<int>(figure::ExportBackground::White);
+        const int clear = static_cast<int>(figure::ExportBackground::Transparent);
+        const int screen = static_cast<int>(figure::ExportBackground::Screen);
+        QTest::newRow("PDF, MuPDF") << pdf << "mutool" << drawing << white << 0.0;
+        QTest::newRow("PDF, poppler") << pdf << "pdftoppm" << drawing << white << 0.0;
+        QTest::newRow("PDF, Ghostscript") << pdf << "gs" << drawing << white << 0.0;
+        QTest::newRow("PDF, MuPDF, whole plot as on the screen")
+            << pdf << "mutool" << whole << screen << 0.0;
+        QTest::newRow("PDF, Ghostscript, 0.05 cm a unit")
+            << pdf << "gs" << drawing << white << 0.05;
+        QTest::newRow("SVG, rsvg") << svg << "rsvg-convert" << drawing << white << 0.0;
+        QTest::newRow("SVG, rsvg, transparent") << svg << "rsvg-convert" << drawing << clear << 0.0;
+        QTest::newRow("SVG, Qt") << svg << "qt" << drawing << white << 0.0;
+        QTest::newRow("SVG, rsvg, whole plot, 0.05 cm a unit")
+            << svg << "rsvg-convert" << whole << screen << 0.05;
+        QTest::newRow("TikZ, pdflatex standalone, MuPDF")
+            << tikz << "pdflatex" << drawing << white << 0.0;
+        QTest::newRow("TikZ, pdflatex standalone, transparent, 0.05 cm a unit")
+            << tikz << "pdflatex" << drawing << clear << 0.05;
+    }
+
+    void rendersMatchTheProgramsDrawing() {
+        QFETCH(int, format);
+        QFETCH(QString, renderer);
+        QFETCH(int, area);
+        QFETCH(int, background);
+        QFETCH(double, cmPerUnit);
+        drawSets(12);
+        figure::ExportOptions options;
+        options.area = static_cast<figure::ExportArea>(area);
+        options.background = static_cast<figure::ExportBackground>(background);
+        options.cmPerUnit = cmPerUnit;
+        const figure::FigureExport figure(form4().plot(), options);
+        const auto fileFormat = static_cast<figure::FigureFormat>(format);
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        const QString path = write(figure, fileFormat, *work);
+        QVERIFY(!path.isEmpty());
+
+        const QSizeF pixels = figure.pointSize() * (96.0 / 72.0);
+        const QSize size(qRound(pixels.width()), qRound(pixels.height()));
+        QImage render;
+        QString output;
+        if (renderer == QLatin1String("qt")) {
+            QSvgRenderer svg(path);
+            QVERIFY(svg.isValid());
+            render = QImage(size, QImage::Format_ARGB32);
+            render.fill(Qt::transparent);
+            QPainter painter(&render);
+            svg.render(&painter);
+        } else if (renderer == QLatin1String("rsvg-convert")) {
+            const QString out = work->filePath(QStringLiteral("render.png"));
+            QVERIFY2(test::run(renderer,
+                               {QStringLiteral("-w"), QString::number(size.width()),
+                                QStringLiteral("-h"), QString::number(size.height()),
+                                QStringLiteral("-o"), out, path},
+                               work->path(), output),
+                     qPrintable(output));
+            render = QImage(out);
+        } else if (renderer == QLatin1String("pdflatex")) {
+            QVERIFY(
+                writeText(work->filePath(QStringLiteral("documento.tex")), standaloneDocument()));
+            QVERIFY2(test::run(renderer,
+                               {QStringLiteral("-interaction=nonstopmode"),
+                                QStringLiteral("-halt-on-error"), QStringLiteral("documento.tex")},
+                               work->path(), output),
+                     qPrintable(output.right(3000)));
+            render = test::renderPdf(QStringLiteral("mutool"),
+                                     work->filePath(QStringLiteral("documento.pdf")), size, output);
+        } else {
+            render = test::renderPdf(renderer, path, size, output);
+        }
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        if (options.background == figure::ExportBackground::Transparent &&
+            fileFormat == figure::FigureFormat::Svg) {
+            // Nothing behind the figure: its corner is clear.
+            QCOMPARE(qAlpha(render.pixel(0, 0)), 0);
+        }
+        render = onWhite(render);
+        const QImage expected = programsDrawing(figure, size);
+        if (!folder_.autoRemove()) {
+            expected.save(work->filePath(QStringLiteral("expected.png")));
+            render.save(work->filePath(QStringLiteral("rendered.png")));
+        }
+        const QRgb backdrop = options.background == figure::ExportBackground::Screen
+                                  ? engine::windowColour().rgb()
+                                  : qRgb(255, 255, 255);
+        const test::Comparison comparison = test::compareRender(expected, render, backdrop);
+        QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
+    }
+
+    // The SVG's own size is the figure's in whole pixels: rsvg draws no partial column.
+    void svgHasTheExactPixelSize() {
+        drawSets(3);
+        for (const figure::ExportArea area :
+             {figure::ExportArea::Drawing, figure::ExportArea::Whole}) {
+            figure::ExportOptions options;
+            options.area = area;
+            const figure::FigureExport figure(form4().plot(), options);
+            std::unique_ptr<QTemporaryDir> work(workFolder());
+            const QString path = write(figure, figure::FigureFormat::Svg, *work);
+            QVERIFY(!path.isEmpty());
+            const QString out = work->filePath(QStringLiteral("render.png"));
+            QString output;
+            QVERIFY2(test::run(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), out, path},
+                               work->path(), output),
+                     qPrintable(output));
+            const QImage render(out);
+            const QSize expected = figure.frame().area.size() / form4().devicePixelRatioF();
+            QCOMPARE(render.size(), expected);
+            for (int y = 0; y < render.height(); ++y) {
+                QCOMPARE(qAlpha(render.pixel(render.width() - 1, y)), 255);
+            }
+        }
+    }
+
+    // In an article, at a width that fits the text: compiles, fits, and draws the curves.
+    void tikzInAnArticle() {
+        drawSets(12);
+        figure::ExportOptions options;
+        options.widthCm = 10.0;
+        options.caption = true;
+        const figure::FigureExport figure(form4().plot(), options);
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), articleDocument()));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdflatex"),
+                           {QStringLiteral("-interaction=nonstopmode"),
+                            QStringLiteral("-halt-on-error"), QStringLiteral("documento.tex")},
+                           work->path(), output),
+                 qPrintable(output.right(3000)));
+        QVERIFY2(!output.contains(QStringLiteral("Overfull")), qPrintable(output.right(3000)));
+        const QImage page = test::renderPdf(QStringLiteral("mutool"),
+                                            work->filePath(QStringLiteral("documento.pdf")),
+                                            QSize(595, 842), output);
+        QVERIFY2(!page.isNull(), qPrintable(output));
+        // The sets' colours are on the page.
+        int coloured = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) ? 1 : 0;
+            }
+        }
+        QVERIFY2(coloured > 1000, qPrintable(QString::number(coloured)));
+    }
+
+    // 300 distinct sets with chords compile with pdflatex's default memory.
+    void manySetsCompileWithPdflatex() {
+        drawSets(300);
+        QVERIFY(form4().plot().figure().curveSets() >= 300);
+        const figure::FigureExport figure(form4().plot());
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), standaloneDocument()));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdflatex"),
+                           {QStringLiteral("-interaction=nonstopmode"),
+                            QStringLiteral("-halt-on-error"), QStringLiteral("documento.tex")},
+                           work->path(), output),
+                 qPrintable(output.right(3000)));
+    }
+};
+
+QTEST_MAIN(FigureRenderTest)
+#include "figure_render_test.moc"
