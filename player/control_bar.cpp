@@ -80,6 +80,10 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
     angle_->setMinimumWidth(angle_->fontMetrics().horizontalAdvance(angleText(88.5, 0.999)) + 8);
     speed_ = new QComboBox(this);
     speed_->setAccessibleName(QStringLiteral("Velocit\u00e0"));
+    // A screen reader names a list box by its choice ("1×"); the label beside it says what it is.
+    speedLabel_ = new QLabel(QStringLiteral("Velocit\u00e0"), this);
+    speedLabel_->setBuddy(speed_);
+    speed_->setAccessibleDescription(speed_->accessibleName());
     speed_->setToolTip(speed_->accessibleName());
     speed_->view()->setAccessibleName(speed_->accessibleName());
     speed_->setFocusPolicy(Qt::StrongFocus);
@@ -95,6 +99,7 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
     layout->addWidget(angle_);
+    layout->addWidget(speedLabel_);
     layout->addWidget(speed_);
     layout->addWidget(close_);
 

@@ -49,6 +49,7 @@ private:
     QToolButton* play_;
     QSlider* slider_;
     QLabel* angle_;
+    QLabel* speedLabel_;
     QComboBox* speed_;
     QToolButton* close_;
 };

@@ -699,6 +699,15 @@ def scenario_construction(m, locale_name):
              "the construction to move on")
     wait_for(bar.shown, 5, "the construction's bar on the plot", interval=0.2)
     say("F5 plays the construction over the plot, and it moves, with its bar on the plot")
+    # The bar's controls as a screen reader finds them: named in Italian, the speed (a list box,
+    # named by its choice) by the label beside it.
+    tree = [n for n in m.s.accessible_tree() if n["window"] == "Form4" and n["showing"]]
+    for name, role in (("Pausa", "push button"), (ConstructionBar.SLIDER, "slider"),
+                       ("Velocit\u00e0", "label"), ("1\u00d7", "combo box"),
+                       ("Chiudi la costruzione", "push button")):
+        roles = [n["role"] for n in tree if n["name"] == name]
+        check(role in roles, f"no {role} named {name!r} on the accessibility bus: {roles}")
+    say("its play button, slider, speed and close button are named for screen readers")
 
     m.s.key("space")
     held = standing()
