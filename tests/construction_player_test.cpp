@@ -549,6 +549,38 @@ private slots:
         player.stop();
     }
 
+    // The parts' colours are chosen against every set on the plot, not only the one shown: with
+    // earlier sets in all the colours that read on the field but three, the parts take those
+    // three; once the plot is cleared, the earlier sets no longer count.
+    void partsAvoidEveryColourOnThePlot() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        for (const int colour : {12, 9, 2, 5}) {
+            flow.values().Miocolor = static_cast<curves::PaletteIndex>(colour - 1);
+            plot.Command5_Click();
+        }
+        // The set shown in blue (1), as the first one.
+        flow.values().Miocolor = 0;
+        plot.Command5_Click();
+        player::ConstructionPlayer& player = plot.player();
+        QVERIFY(player.play());
+        const player::PartColours& parts = player.colours();
+        std::vector<curves::PaletteIndex> chosen{parts.segments, parts.chord, parts.point};
+        std::sort(chosen.begin(), chosen.end());
+        QCOMPARE(chosen, (std::vector<curves::PaletteIndex>{3, 4, 6}));
+        player.stop();
+
+        flow.values().Miocolor = 0;
+        plot.Command2_Click();
+        QVERIFY(player.play());
+        const player::PartColours& alone = player.colours();
+        QVERIFY(alone.segments == 12 || alone.chord == 12 || alone.point == 12 ||
+                alone.segments == 9 || alone.chord == 9 || alone.point == 9);
+        player.stop();
+        QVERIFY(messages.texts.isEmpty());
+    }
+
     // The speed: the interval between steps at 0.5x, 1x and 2x of the usual 33 ms, kept for the
     // next time.
     void speed() {
