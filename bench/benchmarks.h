@@ -9,5 +9,6 @@ void registerEnduranceBenchmark(int curveSets);
 void registerAnimationBenchmarks();
 void registerFigureBenchmarks();
 void registerDocumentBenchmarks();
+void registerUndoBenchmarks();
 
 } // namespace bench

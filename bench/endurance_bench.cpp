@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace bench {
@@ -18,7 +19,8 @@ namespace bench {
 namespace {
 
 constexpr int kBlock = 1000;
-constexpr int kEarlySets = 10;
+// Memory is compared from where the undo history holds all the steps and canvas images it keeps.
+constexpr int kHistoryFull = 1100;
 
 void manyCurveSets(benchmark::State& state, int sets) {
     // A window of its own size, so no other benchmark has drawn on it before.
@@ -35,7 +37,7 @@ void manyCurveSets(benchmark::State& state, int sets) {
             form.Command5_Click();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            if (set == kEarlySets) {
+            if (set == std::min(kHistoryFull, sets)) {
                 state.PauseTiming();
                 earlyKiB = static_cast<double>(residentKiB());
                 state.ResumeTiming();
@@ -53,7 +55,7 @@ void manyCurveSets(benchmark::State& state, int sets) {
     }
     state.counters["first_1000_ms"] = firstBlockMs;
     state.counters["last_1000_ms"] = lastBlockMs;
-    state.counters["rss_after_10_kib"] = earlyKiB;
+    state.counters["rss_history_full_kib"] = earlyKiB;
     state.counters["rss_after_last_kib"] = lastKiB;
 }
 
@@ -72,9 +74,10 @@ void registerEnduranceBenchmark(int curveSets) {
          "ms",
          1.1});
     summaryRows().push_back(
-        {"resident memory after " + std::to_string(curveSets) + " curve sets / after 10",
+        {"resident memory after " + std::to_string(curveSets) + " curve sets / after " +
+             std::to_string(std::min(kHistoryFull, curveSets)) + ", the undo history full",
          {name, "rss_after_last_kib"},
-         {name, "rss_after_10_kib"},
+         {name, "rss_history_full_kib"},
          "KiB",
          1.01});
 }

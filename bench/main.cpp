@@ -50,6 +50,7 @@ int main(int argc, char* argv[]) {
     bench::registerAnimationBenchmarks();
     bench::registerFigureBenchmarks();
     bench::registerDocumentBenchmarks();
+    bench::registerUndoBenchmarks();
     bench::registerEnduranceBenchmark(curveSets);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

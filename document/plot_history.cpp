@@ -1,6 +1,7 @@
 #include "document/plot_history.h"
 
 #include "engine/canvas_widget.h"
+#include "engine/grid.h"
 #include "figure/figure_menu.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace document {
 
@@ -285,10 +287,9 @@ void PlotHistory::keepCheckpoint() {
         }
     }
     const History<StepDrawing>::Entry& last = history_.entry(history_.done() - 1);
-    // Shares the canvas's pixels until the canvas draws again.
-    checkpoints_.push_back(
-        Checkpoint{now, last.id, last.drawing.records.size(), plot_.canvas().image()});
+    checkpoints_.push_back(Checkpoint{now, last.id, last.drawing.records.size(), snapshot()});
     pruneCheckpoints();
+    capCheckpoints();
 }
 
 void PlotHistory::pruneCheckpoints() {
@@ -318,11 +319,32 @@ void PlotHistory::pruneCheckpoints() {
             ++kept;
         }
     }
+    std::vector<Checkpoint> chosen;
+    for (std::size_t i = 0; i < checkpoints_.size(); ++i) {
+        if (keep[i]) {
+            chosen.push_back(std::move(checkpoints_[i]));
+        }
+    }
+    checkpoints_ = std::move(chosen);
+}
+
+void PlotHistory::capCheckpoints() {
+    // Newest first; an older one goes when the squares it adds pass the bound.
+    std::unordered_set<qint64> held;
     qsizetype bytes = 0;
     std::vector<Checkpoint> chosen;
     for (std::size_t i = 0; i < checkpoints_.size(); ++i) {
-        if (keep[i] && bytes + checkpoints_[i].image.sizeInBytes() <= kCheckpointBytes) {
-            bytes += checkpoints_[i].image.sizeInBytes();
+        qsizetype more = 0;
+        for (const engine::CanvasWidget::Piece& piece : checkpoints_[i].pieces) {
+            if (!held.contains(piece.image.cacheKey())) {
+                more += piece.image.sizeInBytes();
+            }
+        }
+        if (bytes + more <= kCheckpointBytes) {
+            bytes += more;
+            for (const engine::CanvasWidget::Piece& piece : checkpoints_[i].pieces) {
+                held.insert(piece.image.cacheKey());
+            }
             chosen.push_back(std::move(checkpoints_[i]));
         }
     }
@@ -338,11 +360,38 @@ std::vector<std::uint64_t> PlotHistory::checkpointPositions() const {
 }
 
 qsizetype PlotHistory::checkpointBytes() const {
+    std::unordered_set<qint64> held;
     qsizetype bytes = 0;
     for (const Checkpoint& checkpoint : checkpoints_) {
-        bytes += checkpoint.image.sizeInBytes();
+        for (const engine::CanvasWidget::Piece& piece : checkpoint.pieces) {
+            if (held.insert(piece.image.cacheKey()).second) {
+                bytes += piece.image.sizeInBytes();
+            }
+        }
     }
     return bytes;
+}
+
+std::vector<engine::CanvasWidget::Piece> PlotHistory::snapshot() {
+    engine::CanvasWidget& canvas = plot_.canvas();
+    std::vector<unsigned char> changed = canvas.takeChangedSquares();
+    const QImage& image = canvas.image();
+    const engine::Grid squares =
+        engine::Grid::covering(image.width(), image.height(), engine::CanvasWidget::kChangeSquare);
+    if (mirrorSize_ != image.size() || mirror_.size() != squares.cells()) {
+        mirror_.assign(squares.cells(), engine::CanvasWidget::Piece{});
+        mirrorSize_ = image.size();
+    }
+    const int side = engine::CanvasWidget::kChangeSquare;
+    for (std::size_t i = 0; i < mirror_.size(); ++i) {
+        if ((i < changed.size() && changed[i] != 0) || mirror_[i].image.isNull()) {
+            const auto row = static_cast<int>(i / static_cast<std::size_t>(squares.columns));
+            const auto column = static_cast<int>(i % static_cast<std::size_t>(squares.columns));
+            const QRect square = QRect(column * side, row * side, side, side) & image.rect();
+            mirror_[i] = {square.topLeft(), image.copy(square)};
+        }
+    }
+    return mirror_;
 }
 
 std::size_t PlotHistory::recordBytes() const {
@@ -396,7 +445,7 @@ void PlotHistory::redrawFrom(std::size_t shown) {
         for (std::size_t i = done; i < shown; ++i) {
             changed |= boundsOf(history_.entry(i).drawing);
         }
-        canvas.restoreArea(start->image, changed);
+        canvas.restoreArea(start->pieces, changed);
     } else {
         canvas.clear();
         if (clearing) {
@@ -414,10 +463,11 @@ void PlotHistory::redrawFrom(std::size_t shown) {
         if (at % kCheckpointEvery == 0 && at + 2 * kCheckpointEvery > forgotten + done) {
             const History<StepDrawing>::Entry& entry = history_.entry(i);
             checkpoints_.push_back(
-                Checkpoint{at, entry.id, entry.drawing.records.size(), canvas.image()});
+                Checkpoint{at, entry.id, entry.drawing.records.size(), snapshot()});
         }
     }
     pruneCheckpoints();
+    capCheckpoints();
 }
 
 void PlotHistory::rebuildFigure() {

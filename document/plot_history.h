@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/history.h"
+#include "engine/canvas_widget.h"
 #include "figure/figure.h"
 
 #include <QImage>
@@ -49,7 +50,8 @@ class PlotHistory : public QObject, private figure::FigureListener {
     Q_OBJECT
 
 public:
-    // Images kept of the canvas: at most this many, and at most this many bytes in all.
+    // Images kept of the canvas: at most this many, and at most this many bytes in all (the
+    // squares they share counted once).
     static constexpr int kCheckpoints = 4;
     static constexpr qsizetype kCheckpointBytes = qsizetype{32} * 1024 * 1024;
     static constexpr std::uint64_t kCheckpointEvery = 8;
@@ -89,6 +91,7 @@ public:
 
     // The canvas images kept, newest first: the steps done before each (counting forgotten ones).
     std::vector<std::uint64_t> checkpointPositions() const;
+    // Bytes of the squares the checkpoints hold, each counted once.
     qsizetype checkpointBytes() const;
     // Bytes held by the steps' records and curve sets and by the records no undo reaches.
     std::size_t recordBytes() const;
@@ -105,7 +108,9 @@ private:
         std::uint64_t position = 0; // steps done before it, forgotten ones included
         std::uint64_t stepId = 0;   // the last of them
         std::size_t records = 0;    // how many records that step had drawn then
-        QImage image;
+        // The canvas image in squares; a square unchanged since the checkpoint before is shared
+        // with it.
+        std::vector<engine::CanvasWidget::Piece> pieces;
     };
 
     void added(const figure::FigureRecord& record) override;
@@ -118,8 +123,14 @@ private:
     void forget(const std::vector<StepDrawing>& drawings);
     std::uint64_t position() const { return history_.forgotten() + history_.done(); }
     bool isValid(const Checkpoint& checkpoint) const;
+    // The canvas image now, in squares, copying only those changed since the last time.
+    std::vector<engine::CanvasWidget::Piece> snapshot();
     void keepCheckpoint();
+    // Drops the checkpoints that no longer show a state of the plot, and keeps at most
+    // kCheckpoints of the rest; after a new one, capCheckpoints keeps them within
+    // kCheckpointBytes.
     void pruneCheckpoints();
+    void capCheckpoints();
     static const QRect& boundsOf(const StepDrawing& drawing);
     // Redraws the canvas, which shows the first `shown` steps, for the steps now done.
     void redrawFrom(std::size_t shown);
@@ -138,6 +149,9 @@ private:
     Step pending_;
     StepDrawing pendingDrawing_;
     std::vector<Checkpoint> checkpoints_;
+    // The canvas image as the last snapshot took it.
+    std::vector<engine::CanvasWidget::Piece> mirror_;
+    QSize mirrorSize_;
     QAction* undo_;
     QAction* redo_;
 };

@@ -127,6 +127,10 @@ void CanvasWidget::drawLine(const LineShape& shape, const QRect& client, double 
 }
 
 void CanvasWidget::restoreArea(const QImage& earlier, const QRect& area) {
+    restoreArea(std::vector<Piece>{{QPoint(0, 0), earlier}}, area);
+}
+
+void CanvasWidget::restoreArea(const std::vector<Piece>& earlier, const QRect& area) {
     const double dpr = devicePixelRatioF();
     ensureImage(dpr);
     const QRect target = area & image_.rect();
@@ -136,21 +140,40 @@ void CanvasWidget::restoreArea(const QImage& earlier, const QRect& area) {
     {
         QPainter painter(&image_);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect kept = target & earlier.rect();
-        if (kept != target) {
-            painter.fillRect(target, windowColour());
+        QRegion uncovered(target);
+        for (const Piece& piece : earlier) {
+            uncovered -= QRect(piece.at, piece.image.size());
         }
-        if (!kept.isEmpty()) {
-            painter.drawImage(kept.topLeft(), earlier, kept);
+        for (const QRect& rect : uncovered) {
+            painter.fillRect(rect, windowColour());
+        }
+        for (const Piece& piece : earlier) {
+            const QRect kept = target & QRect(piece.at, piece.image.size());
+            if (!kept.isEmpty()) {
+                painter.drawImage(kept.topLeft(), piece.image, kept.translated(-piece.at));
+            }
         }
     }
     addDamage(target, dpr);
     emit drawn();
 }
 
+std::vector<unsigned char> CanvasWidget::takeChangedSquares() {
+    ensureImage(devicePixelRatioF());
+    const Grid squares = Grid::covering(image_.width(), image_.height(), kChangeSquare);
+    std::vector<unsigned char> changed(squares.cells(), 1);
+    if (!allChanged_ && changedSquares_.size() == squares.cells()) {
+        changed.swap(changedSquares_);
+    }
+    allChanged_ = false;
+    changedSquares_.assign(squares.cells(), 0);
+    return changed;
+}
+
 void CanvasWidget::clear() {
     ensureImage(devicePixelRatioF());
     image_.fill(windowColour());
+    allChanged_ = true;
     damage_ = QRect();
     std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
     heldDamage_ = QRegion();
@@ -172,6 +195,7 @@ void CanvasWidget::ensureImage(double dpr) const {
         painter.drawImage(0, 0, image_);
     }
     image_ = std::move(grown);
+    allChanged_ = true;
 }
 
 void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
@@ -194,6 +218,15 @@ void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
         dirtyTiles_.assign(tiles.cells(), 0);
     }
     tiles.forEachCell(logical, [this](std::size_t tile) { dirtyTiles_[tile] = 1; });
+    if (!allChanged_) {
+        const Grid squares = Grid::covering(image_.width(), image_.height(), kChangeSquare);
+        if (changedSquares_.size() == squares.cells()) {
+            squares.forEachCell(deviceRect & image_.rect(),
+                                [this](std::size_t square) { changedSquares_[square] = 1; });
+        } else {
+            allChanged_ = true;
+        }
+    }
 }
 
 QRegion CanvasWidget::pendingDamageRegion() const {

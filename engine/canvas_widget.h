@@ -34,8 +34,20 @@ public:
     void drawDot(const DotShape& dot, const QRect& client);
     void drawLine(const LineShape& line, const QRect& client);
     // Puts the pixels of an earlier image of the drawing back within the area (device pixels);
-    // where that image was smaller, the window colour it held there.
+    // where that image was smaller, the window colour it held there. The earlier image may come
+    // in pieces, each at its place; where none lies, the window colour.
+    struct Piece {
+        QPoint at;
+        QImage image;
+    };
     void restoreArea(const QImage& earlier, const QRect& area);
+    void restoreArea(const std::vector<Piece>& earlier, const QRect& area);
+
+    // Side of the squares of the image, in device pixels, whose changes are told.
+    static constexpr int kChangeSquare = 64;
+    // Which squares of the image (row by row, over the image's size now) changed since the last
+    // call: every one the first time, and after the image grew or was cleared.
+    std::vector<unsigned char> takeChangedSquares();
 
     // The retained drawing, in device pixels; its top-left part covers the client area.
     const QImage& image() const;
@@ -79,6 +91,9 @@ private:
     int tileRows_ = 0;
     // Damage marked on a tile grid of an earlier client size.
     QRegion heldDamage_;
+    // Squares of the image changed since takeChangedSquares, on the image's grid; all when set.
+    mutable bool allChanged_ = true;
+    std::vector<unsigned char> changedSquares_;
 };
 
 } // namespace engine

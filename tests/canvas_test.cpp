@@ -13,6 +13,7 @@ private slots:
     void showsTheWindowColourBeforeAnyDrawing();
     void keepsItsPixelsWhenTheWindowGrowsAndShrinks();
     void putsAnEarlierImageBackWithinAnArea();
+    void tellsTheSquaresChangedSinceItWasLastAsked();
 };
 
 namespace {
@@ -85,6 +86,37 @@ void CanvasTest::putsAnEarlierImageBackWithinAnArea() {
     QCOMPARE(canvas.image().pixel(80, 40), engine::paletteColour(4));
     // The earlier image itself is left as it was.
     QCOMPARE(earlier.pixel(80, 40), engine::windowColour().rgb());
+}
+
+void CanvasTest::tellsTheSquaresChangedSinceItWasLastAsked() {
+    engine::CanvasWidget canvas(nullptr);
+    canvas.resize(200, 130); // 4 x 3 squares of 64
+    canvas.setScaleWidth(200.0f);
+    canvas.setScaleHeight(130.0f);
+    canvas.setPenWidth(3);
+    const auto changed = [&canvas] {
+        QString marks;
+        for (const unsigned char square : canvas.takeChangedSquares()) {
+            marks += square != 0 ? QLatin1Char('x') : QLatin1Char('.');
+        }
+        return marks;
+    };
+    QCOMPARE(changed(), QStringLiteral("xxxxxxxxxxxx"));
+    QCOMPARE(changed(), QStringLiteral("............"));
+    canvas.dot(70.5f, 10.5f, 4);   // the second square of the first row
+    canvas.dot(196.5f, 129.5f, 4); // the last one
+    QCOMPARE(changed(), QStringLiteral(".x.........x"));
+    // A line across the middle row, and an area put back in the first square.
+    canvas.setPenWidth(1);
+    canvas.line(0.5f, 70.5f, 199.5f, 70.5f, 2);
+    canvas.restoreArea(QImage(), QRect(5, 5, 10, 10));
+    QCOMPARE(changed(), QStringLiteral("x...xxxx...."));
+    canvas.clear();
+    QCOMPARE(changed(), QStringLiteral("xxxxxxxxxxxx"));
+    // Grown: every square of the larger image.
+    canvas.resize(300, 130);
+    canvas.dot(10.5f, 10.5f, 4);
+    QCOMPARE(changed(), QStringLiteral("xxxxxxxxxxxxxxx"));
 }
 
 QTEST_MAIN(CanvasTest)

@@ -210,6 +210,8 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets_data() {
     // 12, 13, then 14 folding to 1: undone, the next set takes 14 again and folds to 1.
     QTest::newRow("across the colour wrap") << "55u5" << 11 << 1;
     QTest::newRow("undo and redo across the colour wrap") << "555uuurr" << 11 << 1;
+    QTest::newRow("many, one undo from a checkpoint")
+        << QString(QStringLiteral("5").repeated(20) + QStringLiteral("u")) << 0 << 19 % 13 + 1;
     QTest::newRow("many, from a checkpoint")
         << QString(QStringLiteral("5").repeated(20) + QStringLiteral("u").repeated(12) +
                    QStringLiteral("rrr"))

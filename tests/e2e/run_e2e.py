@@ -11,6 +11,7 @@ and stops everything again, also when a check fails. Exit status 0 when every ch
 """
 
 import argparse
+import copy
 import math
 import os
 import subprocess
@@ -1265,6 +1266,51 @@ def scenario_construction_file(m, locale_name):
     m.expect_exit()
 
 
+def scenario_undo(m, locale_name):
+    """Ctrl+Z on the plot takes the last curve set back, Ctrl+Y and Ctrl+Shift+Z draw it again;
+    in a text box the same keys undo and redo its typing and leave the plot alone."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    one = form4_plot(m)
+    m.expect_plot(one, settle=0.3, what="Form4's first curve set")
+    two = copy.deepcopy(one)
+    m.click("Form4", layout.FORM4, "Command4")
+    two.calcola(START_VALUES, (0, 0, 0, 0), chords=True)
+    m.expect_plot(two, settle=0.3, what="the second set, with chords")
+
+    m.s.key("ctrl+z")
+    m.expect_plot(one, settle=0.3, what="the plot after Ctrl+Z")
+    say("Ctrl+Z takes the set with chords back: the plot shows the first set alone")
+    m.s.key("ctrl+y")
+    m.expect_plot(two, settle=0.3, what="the plot after Ctrl+Y")
+    m.s.key("ctrl+z")
+    m.expect_plot(one, what="the plot after Ctrl+Z again")
+    m.s.key("ctrl+shift+z")
+    m.expect_plot(two, settle=0.3, what="the plot after Ctrl+Shift+Z")
+    say("Ctrl+Y and Ctrl+Shift+Z draw it again")
+
+    # The next set takes the colour of the one taken back.
+    m.s.key("ctrl+z")
+    m.expect_plot(one, what="the plot after a third Ctrl+Z")
+    m.click("Form4", layout.FORM4, "Command4")
+    m.expect_plot(two, settle=0.3, what="the set drawn again by the button after Ctrl+Z")
+    say("after Ctrl+Z the button draws the next set in the colour of the one taken back")
+
+    m.type_into("Form4", layout.FORM4, "Text1", "7")
+    m.s.key("ctrl+z")
+    wait_for(lambda: m.text("Form4", layout.FORM4, "Text1") != "7", PATIENCE,
+             "Ctrl+Z in Text1 to undo the typing")
+    m.s.key("ctrl+y")
+    m.expect_text("Form4", layout.FORM4, "Text1", "7")
+    m.s.key("ctrl+z", "ctrl+shift+z")
+    m.expect_text("Form4", layout.FORM4, "Text1", "7")
+    m.expect_plot(two, settle=0.3, what="the plot after the keys in the text box")
+    say("in a text box Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the typing, not the plot")
+
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -1277,6 +1323,7 @@ SCENARIOS = {
     "figure_desktop_theme": (scenario_figure_desktop_theme, "en_US.UTF-8"),
     "export_dialog": (scenario_export_dialog, "it_IT.UTF-8"),
     "construction_file": (scenario_construction_file, "it_IT.UTF-8"),
+    "undo": (scenario_undo, "it_IT.UTF-8"),
 }
 
 # What a scenario's program runs with beyond the session's own environment.
