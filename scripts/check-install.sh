@@ -103,10 +103,11 @@ case "$depends" in
 *libqt6widgets6*) ;;
 *) fail "the package does not depend on Qt Widgets: $depends" ;;
 esac
-# The figure is written as SVG; Qt's dialogs speak Italian with its translation.
+# The figure's PDF streams are compressed with zlib; Qt's dialogs speak Italian with its
+# translation.
 case "$depends" in
-*libqt6svg6*) ;;
-*) fail "the package does not depend on Qt SVG: $depends" ;;
+*zlib1g*) ;;
+*) fail "the package does not depend on zlib: $depends" ;;
 esac
 case "$(dpkg-deb --field "$deb" Recommends)" in
 *qt6-translations-l10n*) ;;
