@@ -1063,7 +1063,10 @@ private slots:
         });
         // The event loop runs while a long figure is written: the window paints and answers.
         bool answered = false;
-        QTimer::singleShot(0, this, [&answered] { answered = true; });
+        QTimer soon; // gone with the test, unlike a single shot that the short save leaves
+        soon.setSingleShot(true);
+        connect(&soon, &QTimer::timeout, this, [&answered] { answered = true; });
+        soon.start(0);
         const bool saved = form4().figureMenu().saveAs(path, figure::FigureFormat::Svg);
         QCOMPARE(saved, !stop);
         QCOMPARE(answered, sets >= 300);
