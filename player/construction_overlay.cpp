@@ -21,9 +21,9 @@ constexpr int kTile = 32;
 constexpr double kLineMargin = ConstructionOverlay::kSegmentPen / 2.0 + 2.0;
 constexpr double kPointMargin = ConstructionOverlay::kPointDiameter / 2.0 + 2.0;
 
-const std::array<QString, 6> kLetters = {QStringLiteral("O"),       QStringLiteral("A"),
-                                         QStringLiteral("B"),       QStringLiteral("P\u2081"),
-                                         QStringLiteral("P\u2082"), QStringLiteral("P")};
+const std::array<QString, ConstructionOverlay::kLetters> kLetterTexts = {
+    QStringLiteral("O"),       QStringLiteral("A"),       QStringLiteral("B"),
+    QStringLiteral("P\u2081"), QStringLiteral("P\u2082"), QStringLiteral("P")};
 
 QRect logicalOf(const QRect& device, double dpr) {
     const int left = static_cast<int>(std::floor(device.left() / dpr));
@@ -108,9 +108,9 @@ void ConstructionOverlay::makeLabels() {
     const QFontMetrics metrics(font);
     const QColor halo = engine::windowColour();
     for (std::size_t i = 0; i < labels_.size(); ++i) {
-        const QString& letter = kLetters[i];
+        const QString& letter = kLetterTexts[i];
         // O, A, B and the points on the segments in the segments' colour, P in its own.
-        const QColor colour(i == 5 ? colours_[2] : colours_[0]);
+        const QColor colour(i == LetterP ? colours_[2] : colours_[0]);
         const QSize size(metrics.horizontalAdvance(letter) + 4, metrics.height() + 2);
         QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
@@ -131,24 +131,24 @@ void ConstructionOverlay::makeLabels() {
     }
 }
 
-QRect ConstructionOverlay::labelRect(int label, QPointF at) const {
-    const QSizeF size = labels_[static_cast<std::size_t>(label)].deviceIndependentSize();
+QRect ConstructionOverlay::labelRect(Letter letter, QPointF at) const {
+    const QSizeF size = labels_[letter].deviceIndependentSize();
     const double w = size.width();
     const double h = size.height();
-    const double gap = kPointDiameter / 2.0 + 1.0;
+    const double gap = kPointDiameter / 2.0 - 1.0;
     QPointF topLeft;
-    switch (label) {
-    case 0: // O: below left, away from both axes' arms above and right
-        topLeft = at + QPointF(-w - gap + 2.0, gap - 2.0);
+    switch (letter) {
+    case LetterO: // below left, off both axes
+        topLeft = at + QPointF(-w - gap, gap);
         break;
-    case 3: // P1: above left
-        topLeft = at + QPointF(-w - gap + 2.0, -h - gap + 2.0);
+    case LetterP1: // above left, off the chord that leaves it to the right
+        topLeft = at + QPointF(-w - gap, -h - gap);
         break;
-    case 5: // P: below right, away from the chord's ends
-        topLeft = at + QPointF(gap - 2.0, gap - 2.0);
+    case LetterP: // below right, off the chord's ends
+        topLeft = at + QPointF(gap, gap);
         break;
-    default: // A, B, P2: above right
-        topLeft = at + QPointF(gap - 2.0, -h - gap + 2.0);
+    default: // A, B and P2: above right
+        topLeft = at + QPointF(gap, -h - gap);
         break;
     }
     return QRectF(topLeft, size).toAlignedRect();
@@ -198,12 +198,12 @@ void ConstructionOverlay::partBounds(const MovingParts& parts, std::vector<QRect
             into.push_back(QRectF(*point - QPointF(kPointMargin, kPointMargin),
                                   QSizeF(2 * kPointMargin, 2 * kPointMargin))
                                .toAlignedRect());
-            into.push_back(labelRect(static_cast<int>(i) + 3, *point));
+            into.push_back(labelRect(static_cast<Letter>(LetterP1 + i), *point));
         }
     }
     for (std::size_t i = 0; i < parts.ends.size(); ++i) {
         if (const std::optional<QPointF>& end = parts.ends[i]) {
-            into.push_back(labelRect(static_cast<int>(i), *end));
+            into.push_back(labelRect(static_cast<Letter>(LetterO + i), *end));
         }
     }
 }
@@ -296,19 +296,19 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
             painter.drawEllipse(*point, kPointDiameter / 2.0, kPointDiameter / 2.0);
         }
     }
-    const auto label = [&](int which, const std::optional<QPointF>& at) {
+    const auto label = [&](Letter letter, const std::optional<QPointF>& at) {
         if (at) {
-            const QRect place = labelRect(which, *at);
+            const QRect place = labelRect(letter, *at);
             if (place.intersects(area)) {
-                painter.drawImage(place.topLeft(), labels_[static_cast<std::size_t>(which)]);
+                painter.drawImage(place.topLeft(), labels_[letter]);
             }
         }
     };
     for (std::size_t i = 0; i < parts_->ends.size(); ++i) {
-        label(static_cast<int>(i), parts_->ends[i]);
+        label(static_cast<Letter>(LetterO + i), parts_->ends[i]);
     }
     for (std::size_t i = 0; i < parts_->points.size(); ++i) {
-        label(static_cast<int>(i) + 3, parts_->points[i]);
+        label(static_cast<Letter>(LetterP1 + i), parts_->points[i]);
     }
 }
 

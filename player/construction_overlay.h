@@ -67,8 +67,10 @@ public:
     const QImage& trailImage() const { return layer_; }
     // What the last step asked Qt to repaint, in the overlay's coordinates.
     const QRegion& lastDamage() const { return lastDamage_; }
-    // Where a letter is drawn (O, A, B, P1, P2, P in that order), in logical pixels.
-    QRect labelRect(int label, QPointF at) const;
+    // The letters: at the ends of the segments, then at the moving points.
+    enum Letter { LetterO, LetterA, LetterB, LetterP1, LetterP2, LetterP, kLetters };
+    // Where the letter is drawn beside its point, in logical pixels.
+    QRect labelRect(Letter letter, QPointF at) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,7 +93,7 @@ private:
     int layerStep_ = -1;
     int step_ = -1;
     std::optional<MovingParts> parts_;
-    std::array<QImage, 6> labels_;
+    std::array<QImage, kLetters> labels_;
     QRegion lastDamage_;
 };
 
