@@ -67,7 +67,7 @@ public:
     }
 
 private:
-    static constexpr int kPerLine = 4;
+    static constexpr int kPerLine = 3;
 
     void begin(bool isDot, curves::PaletteIndex colour, int width) {
         if (inPath_ && isDot == isDot_ && colour == colour_ && width == width_) {

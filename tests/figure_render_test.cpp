@@ -255,7 +255,17 @@ private slots:
         options.caption = true;
         const figure::FigureExport figure(form4().plot(), options);
         std::unique_ptr<QTemporaryDir> work(workFolder());
-        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        const QString picture = write(figure, figure::FigureFormat::Tikz, *work);
+        QVERIFY(!picture.isEmpty());
+        // As a teacher would label it: the named points are there to be used.
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        QVERIFY(text.contains("\\end{tikzpicture}%"));
+        text.replace("\\end{tikzpicture}%",
+                     "\\node[above] at (A) {A};\n\\node[above] at (B) {B};\n\\end{tikzpicture}%");
+        QVERIFY(writeText(picture, text));
         QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), articleDocument()));
         QString output;
         QVERIFY2(test::run(QStringLiteral("pdflatex"),

@@ -675,6 +675,34 @@ private slots:
         }
     }
 
+    // What a teacher edits: the SVG one group per record with no font, the TikZ in short lines
+    // with O, A and B named, a comment and a form per set, and the unit in one line.
+    void filesReadAsWritten() {
+        drawSets(5);
+        figure::ExportOptions options;
+        options.cmPerUnit = 0.05;
+        const figure::FigureExport figure(plot(), options);
+        const QByteArray svg = figure.svg();
+        const auto records = static_cast<qsizetype>(plot().figure().size());
+        // The area's group and one per record.
+        QCOMPARE(svg.count("<g"), records + 1);
+        QCOMPARE(svg.count("<!-- OA "), static_cast<qsizetype>(plot().figure().curveSets()));
+        QVERIFY(!svg.contains("font"));
+        const QByteArray tikz = figure.tikz();
+        QVERIFY(tikz.contains("\\begin{tikzpicture}[x=1.417323bp,y=1.417323bp]"));
+        for (const QByteArray& name :
+             {QByteArray("(O) at (0,0)"), QByteArray("(A) at ("), QByteArray("(B) at (")}) {
+            QVERIFY2(tikz.contains("\\coordinate " + name), name.constData());
+        }
+        QCOMPARE(tikz.count("\n% OA "), static_cast<qsizetype>(plot().figure().curveSets()));
+        QCOMPARE(tikz.count("\\morventaSet{"), records);
+        qsizetype longest = 0;
+        for (const QByteArray& line : tikz.split('\n')) {
+            longest = std::max(longest, line.size());
+        }
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+    }
+
     // "Trasparente": nothing behind the figure, in the PNG's alpha, the SVG and the TikZ.
     void transparentBackground() {
         drawSets(3);
