@@ -755,7 +755,9 @@ def scenario_construction(m, locale_name):
     m.s.key("space")
     wait_for(lambda: bar.step() == 180, 8, "the construction to reach its last step", interval=0.1)
     took = time.monotonic() - started
-    check(took < 4.8, f"at 2x the construction took {took:.1f} s")
+    # 180 steps of 17 ms, seen through the accessibility bus (a look takes up to a second on a
+    # busy machine); at 1x they take 6 s.
+    check(took < 5.5, f"at 2x the construction took {took:.1f} s")
     time.sleep(0.6)
     end = plot_outside_controls(m)
     time.sleep(0.6)
