@@ -44,8 +44,9 @@ public:
 
     // The set just drawn on the canvas, shown from then on where it was drawn.
     void remember(const curves::CurveSet& set);
-    // A set drawn earlier with the mapping given, as after an undo; or none.
+    // A set drawn earlier, with the mapping it was drawn with (as after an undo).
     void remember(const curves::CurveSet& set, const engine::PixelMapping& drawnAt);
+    // No set to show, as after a clearing.
     void forget();
     // Whether the set remembered has something to show beyond its dots at O.
     bool hasSet() const { return playable_; }
@@ -97,6 +98,7 @@ private:
     void show(int step);
     void placeBar();
     void applyInterval();
+    void setPlayable(bool playable);
     MovingParts partsOf(const curves::PlayedStep& step) const;
     QPointF toPixels(const curves::CanvasPoint& point) const;
 
@@ -105,8 +107,6 @@ private:
     ConstructionOverlay* overlay_;
     ControlBar* bar_;
     QTimer timer_;
-    void setPlayable(bool playable);
-
     std::optional<curves::CurveSet> set_;
     std::vector<curves::PlayedStep> steps_;
     engine::PixelMapping mapping_;
