@@ -119,6 +119,12 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
 }
 
+Form4::~Form4() {
+    // The history watches the recording canvas, a member, which goes before the window's
+    // children would.
+    delete history_;
+}
+
 void Form4::Form_Activate() {
     curves::setUpPlot(m, values_.Incr, *plot_);
     plotIncr_ = values_.Incr;

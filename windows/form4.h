@@ -35,6 +35,7 @@ class Form4 : public engine::Form, private curves::PlotHost, private document::C
 
 public:
     Form4(Navigation& navigation, SharedValues& values);
+    ~Form4() override;
 
     engine::Frame* Frame1;
     engine::Label* Label1;
