@@ -72,7 +72,7 @@ QString noun(StepKind kind) {
 
 PlotHistory::PlotHistory(QWidget& window, figure::RecordingCanvas& plot,
                          curves::PaletteIndex& Miocolor, figure::FigureMenu& menu)
-    : QObject(&window), window_(window), plot_(plot), Miocolor_(Miocolor) {
+    : plot_(plot), Miocolor_(Miocolor) {
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
@@ -88,7 +88,7 @@ PlotHistory::PlotHistory(QWidget& window, figure::RecordingCanvas& plot,
     updateActions();
     plot_.setListener(this);
     // A text box keeps the undo and redo keys for its own typing, as it keeps Ctrl+C.
-    for (QLineEdit* box : window_.findChildren<QLineEdit*>()) {
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
         box->installEventFilter(this);
     }
 }

@@ -56,6 +56,8 @@ public:
     static constexpr qsizetype kCheckpointBytes = qsizetype{32} * 1024 * 1024;
     static constexpr std::uint64_t kCheckpointEvery = 8;
 
+    // Follows the recording canvas from here to its own end, so it must go before the canvas;
+    // the entries are the window's, on the figure's menu.
     PlotHistory(QWidget& window, figure::RecordingCanvas& plot, curves::PaletteIndex& Miocolor,
                 figure::FigureMenu& menu);
     ~PlotHistory() override;
@@ -138,7 +140,6 @@ private:
     void rebuildFigure();
     void updateActions();
 
-    QWidget& window_;
     figure::RecordingCanvas& plot_;
     curves::PaletteIndex& Miocolor_;
     History<StepDrawing> history_;

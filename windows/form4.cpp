@@ -114,8 +114,9 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
             &QAction::setEnabled);
     // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
-    history_ = new document::PlotHistory(*this, *plot_, values_.Miocolor, *figureMenu_);
-    connect(history_, &document::PlotHistory::changed, this, &Form4::History_Changed);
+    history_ =
+        std::make_unique<document::PlotHistory>(*this, *plot_, values_.Miocolor, *figureMenu_);
+    connect(history_.get(), &document::PlotHistory::changed, this, &Form4::History_Changed);
     constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "curves/calcola.h"
 #include "document/construction_menu.h"
+#include "document/plot_history.h"
 #include "engine/controls.h"
 #include "engine/form.h"
 #include "figure/figure.h"
@@ -105,7 +106,8 @@ private:
     std::unique_ptr<figure::RecordingCanvas> plot_;
     figure::FigureMenu* figureMenu_;
     player::ConstructionPlayer* player_;
-    document::PlotHistory* history_;
+    // Made after the recording canvas and gone before it, whose records it follows.
+    std::unique_ptr<document::PlotHistory> history_;
     document::ConstructionMenu* constructionMenu_;
     document::AxesMarks axes_;
     // The factor the plot was last set up with.
