@@ -28,6 +28,9 @@ namespace {
 // A screen pixel (at a ratio of 1) is 0.75 pt in the vector formats when no size is chosen.
 constexpr double kCmPerScreenPixel = 0.75 / 72.0 * 2.54;
 
+// PDF's largest page, in centimetres.
+constexpr double kMaxSideCm = kLargestPagePoints / 72.0 * 2.54;
+
 // The preview's box, in logical pixels.
 constexpr QSize kPreviewBox(320, 220);
 
@@ -143,10 +146,10 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
                           QStringLiteral("4\u00d7"), QStringLiteral("larghezza in pixel")});
         pngWidth_ = new QSpinBox(this);
         pngWidth_->setAccessibleName(QStringLiteral("Larghezza in pixel"));
-        pngWidth_->setRange(16, kMaxPngSide);
+        pngWidth_->setRange(16, kLargestPngSide);
         pngWidth_->setSingleStep(100);
         pngWidth_->setSuffix(QStringLiteral(" pixel"));
-        pngWidth_->setValue(options.pngWidth > 0 ? std::clamp(options.pngWidth, 16, kMaxPngSide)
+        pngWidth_->setValue(options.pngWidth > 0 ? std::clamp(options.pngWidth, 16, kLargestPngSide)
                                                  : 2400);
         if (options.pngWidth > 0) {
             pngSize_->setCurrentIndex(PngWidth);
@@ -269,12 +272,12 @@ QString ExportDialog::problem() const {
                                   ? std::round(chosen.pngWidth * area.height() /
                                                static_cast<double>(std::max(1, area.width())))
                                   : std::round(area.height() * chosen.pngScale);
-        if (std::max(width, height) > kMaxPngSide || width * height > kMaxPngPixels ||
+        if (std::max(width, height) > kLargestPngSide || width * height > kLargestPngPixels ||
             std::min(width, height) < 1.0) {
             return QStringLiteral("L'immagine PNG sarebbe di %1 \u00d7 %2 pixel: al massimo %3 "
                                   "pixel per lato e %4 milioni di pixel in tutto.")
-                .arg(number(width, 0), number(height, 0), bound(kMaxPngSide),
-                     bound(kMaxPngPixels / 1e6));
+                .arg(number(width, 0), number(height, 0), bound(kLargestPngSide),
+                     bound(kLargestPngPixels / 1e6));
         }
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figure/export_options.h"
+#include "figure/layout.h"
 
 #include <QDialog>
 #include <QImage>
@@ -27,12 +28,8 @@ struct ExportSnapshot {
     double pixelsPerUnitY = 1.0;
 };
 
-// The largest figure the dialog lets out: a PNG of at most kMaxPngSide pixels a side and
-// kMaxPngPixels in all (400 MB as 32-bit pixels), a vector figure of at most kMaxSideCm a side
-// (about the 200 inches a PDF page may measure).
-inline constexpr int kMaxPngSide = 16384;
-inline constexpr double kMaxPngPixels = 100e6;
-inline constexpr double kMaxSideCm = 500.0;
+// The narrowest side of a vector figure the dialog lets out; the largest sizes are the writers'
+// (figure/layout.h).
 inline constexpr double kMinSideCm = 0.1;
 
 // The choices of an export, before the file dialog or the print dialog: area, background, size
