@@ -120,11 +120,8 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
 }
 
-Form4::~Form4() {
-    // The history watches the recording canvas, a member, which goes before the window's
-    // children would.
-    delete history_;
-}
+// The history, a member declared after the recording canvas, goes before it.
+Form4::~Form4() = default;
 
 void Form4::Form_Activate() {
     curves::setUpPlot(m, values_.Incr, *plot_);
