@@ -2,9 +2,11 @@
 
 #include "curves/curve_set.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,9 @@ enum class StepKind : std::uint8_t {
     Opening,  // put a construction's sets in place of the plot's
 };
 
+// The four segment values VALa ... VALd.
+using SegmentValues = std::array<curves::SegmentValue, 4>;
+
 // One step as it changed the plot's curve sets and the colour counter.
 struct Step {
     StepKind kind = StepKind::Drawing;
@@ -26,6 +31,9 @@ struct Step {
     std::vector<curves::CurveSet> drawn;
     curves::PaletteIndex counterBefore = 0;
     curves::PaletteIndex counterAfter = 0;
+    // An opening also puts the file's segment values in place of the ones before.
+    std::optional<SegmentValues> segmentsBefore;
+    std::optional<SegmentValues> segmentsAfter;
 
     bool clears() const { return kind != StepKind::Drawing; }
     // How many curve sets the step holds: what the history's size is counted in.

@@ -112,6 +112,9 @@ void PlotHistory::beginStep(StepKind kind) {
     if (pending_.clears()) {
         pending_.before = history_.sets();
     }
+    if (kind == StepKind::Opening && readSegments_) {
+        pending_.segmentsBefore = readSegments_();
+    }
     pendingDrawing_ = StepDrawing{};
 }
 
@@ -120,6 +123,9 @@ void PlotHistory::endStep() {
         return;
     }
     pending_.counterAfter = Miocolor_;
+    if (pending_.segmentsBefore) {
+        pending_.segmentsAfter = readSegments_();
+    }
     if (pending_.kind == StepKind::Drawing && pending_.drawn.empty()) {
         addOutsideSteps(pendingDrawing_.records);
     } else {
@@ -232,6 +238,9 @@ void PlotHistory::undo() {
     const std::size_t shown = history_.done();
     const History<StepDrawing>::Entry* entry = history_.undo();
     Miocolor_ = entry->step.counterBefore;
+    if (entry->step.segmentsBefore && writeSegments_) {
+        writeSegments_(*entry->step.segmentsBefore);
+    }
     // What was drawn after the step by no step stays, now after the step before.
     StepDrawing& drawing = history_.entry(history_.done()).drawing;
     if (drawing.records.size() > drawing.own) {
@@ -255,6 +264,9 @@ void PlotHistory::redo() {
     }
     const History<StepDrawing>::Entry* entry = history_.redo();
     Miocolor_ = entry->step.counterAfter;
+    if (entry->step.segmentsAfter && writeSegments_) {
+        writeSegments_(*entry->step.segmentsAfter);
+    }
     engine::CanvasWidget& canvas = plot_.canvas();
     if (entry->drawing.clears) {
         canvas.clear();

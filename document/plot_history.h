@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,14 @@ public:
     // The record of the most recent curve set on the plot; null when none.
     const figure::FigureRecord* lastSetRecord() const;
 
+    // Where the segment values are read when an opening starts and ends, and written back when
+    // it is undone or done again.
+    void setSegmentValues(std::function<SegmentValues()> read,
+                          std::function<void(const SegmentValues&)> write) {
+        readSegments_ = std::move(read);
+        writeSegments_ = std::move(write);
+    }
+
     QAction* undoAction() const { return undo_; }
     QAction* redoAction() const { return redo_; }
     void undo();
@@ -155,6 +164,8 @@ private:
     QSize mirrorSize_;
     QAction* undo_;
     QAction* redo_;
+    std::function<SegmentValues()> readSegments_;
+    std::function<void(const SegmentValues&)> writeSegments_;
 };
 
 } // namespace document

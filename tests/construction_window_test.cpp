@@ -653,9 +653,9 @@ private slots:
         QVERIFY(flow.form4().constructionMenu().currentFile().isEmpty());
     }
 
-    // Opening is one step for "Annulla": undone, the plot, its sets and the colour counter are
-    // as before the opening; done again, the file's. A save writes the sets the plot holds after
-    // an undo, not the ones taken back.
+    // Opening is one step for "Annulla": undone, the plot, its sets, the colour counter and the
+    // segment values (in the entry window too) are as before the opening; done again, the file's. A
+    // save writes the sets the plot holds after an undo, not the ones taken back.
     void openingIsOneUndoableStep() {
         drawRandomSets(*flow_, 6, 6);
         const QString path = folder_.filePath(QStringLiteral("annulla.morventa"));
@@ -665,17 +665,26 @@ private slots:
         const QImage before = pixels();
         const int counterBefore = flow_->values().Miocolor;
         const std::size_t setsBefore = menu().currentConstruction().sets.size();
+        const curves::SegmentValue VALaBefore = flow_->values().VALa;
+        const QString Text1Before = flow_->form3().Text1->text();
+        QVERIFY(VALaBefore != curves::SegmentValue(50.0));
         QVERIFY(menu().openFrom(path, false));
         const QImage opened = pixels();
         QCOMPARE(flow_->values().Miocolor, 10);
+        QVERIFY(flow_->values().VALa == curves::SegmentValue(50.0));
+        QCOMPARE(flow_->form3().Text1->text(), QStringLiteral("50"));
 
         form4().history().undo();
         QVERIFY(pixels() == before);
         QCOMPARE(flow_->values().Miocolor, counterBefore);
         QCOMPARE(menu().currentConstruction().sets.size(), setsBefore);
+        QVERIFY(flow_->values().VALa == VALaBefore);
+        QCOMPARE(flow_->form3().Text1->text(), Text1Before);
         form4().history().redo();
         QVERIFY(pixels() == opened);
         QCOMPARE(flow_->values().Miocolor, 10);
+        QVERIFY(flow_->values().VALa == curves::SegmentValue(50.0));
+        QCOMPARE(flow_->form3().Text1->text(), QStringLiteral("50"));
 
         // A set drawn over it and undone: a save writes the file's two sets; the opening undone
         // too, the sets from before it.

@@ -117,6 +117,19 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     history_ =
         std::make_unique<document::PlotHistory>(*this, *plot_, values_.Miocolor, *figureMenu_);
     connect(history_.get(), &document::PlotHistory::changed, this, &Form4::History_Changed);
+    // An opening undone gives back the segment values it replaced, and the entry window shows
+    // them, as it shows a file's.
+    history_->setSegmentValues(
+        [this] {
+            return document::SegmentValues{values_.VALa, values_.VALb, values_.VALc, values_.VALd};
+        },
+        [this](const document::SegmentValues& segments) {
+            values_.VALa = segments[0];
+            values_.VALb = segments[1];
+            values_.VALc = segments[2];
+            values_.VALd = segments[3];
+            emit segmentValuesOpened();
+        });
     constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
 }
 
