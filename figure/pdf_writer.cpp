@@ -95,7 +95,7 @@ private:
         appendNumber(text_, qBlue(rgb) / 255.0, 3);
     }
     void style(Mode mode, curves::PaletteIndex index, int pen) {
-        const int wanted = index & 15;
+        const int wanted = engine::paletteEntry(index);
         if (mode == mode_ &&
             (mode == Mode::Fill ? fill_ == wanted : stroke_ == wanted && width_ == pen)) {
             return;

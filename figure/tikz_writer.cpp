@@ -16,13 +16,14 @@ namespace figure {
 namespace {
 
 // Names a teacher can read, in the palette's order.
-constexpr std::array<const char*, 16> kColourNames = {
+constexpr std::array<const char*, engine::kPaletteSize> kColourNames = {
     "Nero",        "Blu",           "Verde",       "Ciano",     "Rosso",       "Magenta",
     "Marrone",     "GrigioChiaro",  "GrigioScuro", "BluChiaro", "VerdeChiaro", "CianoChiaro",
     "RossoChiaro", "MagentaChiaro", "Giallo",      "Bianco"};
 
 QByteArray colourName(curves::PaletteIndex index) {
-    return QByteArray("morventa") + kColourNames[static_cast<std::size_t>(index & 15)];
+    return QByteArray("morventa") +
+           kColourNames[static_cast<std::size_t>(engine::paletteEntry(index))];
 }
 
 // TikZ in the figure's own units (O at the origin, y upwards): each run of dots of one colour a
@@ -159,7 +160,8 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
     out << "bp,y=";
     out.number(unitY, 6);
     out << "bp]\n";
-    for (int i = 0; i < 15; ++i) {
+    // The whole palette: any index a set may carry names a defined colour.
+    for (int i = 0; i < engine::kPaletteSize; ++i) {
         const QRgb rgb = engine::paletteColour(static_cast<curves::PaletteIndex>(i));
         out << "\\definecolor{" << colourName(static_cast<curves::PaletteIndex>(i)) << "}{RGB}{"
             << QByteArray::number(qRed(rgb)) << ',' << QByteArray::number(qGreen(rgb)) << ','
@@ -257,7 +259,7 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
                                  }) -
                     kColourNames.begin());
                 out << (i == 0 ? "" : "\\\\\n") << "\\textcolor{"
-                    << colourName(static_cast<curves::PaletteIndex>(index & 15)) << "}{"
+                    << colourName(static_cast<curves::PaletteIndex>(index)) << "}{"
                     << texEscaped(caption[i].text) << '}';
             }
             out << "};\n";
