@@ -2,15 +2,7 @@
 // canvas's pixels, and each format, rendered back, sets the same pixels as the PNG; the save
 // errors, the print, the clipboard and the window's menu and shortcuts.
 //
-// A render matches the PNG when (1) every pixel the PNG sets (any colour but the window colour)
-// has a pixel within 1 pixel (its 3 x 3 neighbourhood) in the render that differs from the
-// window colour by more than kFaint in some channel, (2) every such pixel of the render has a
-// pixel the PNG sets within 1 pixel, and (3) every pixel whose 3 x 3 neighbourhood in the PNG
-// is all one colour (not the window's) has within 1 pixel in the render a pixel whose nearest
-// palette colour is that one. Antialiasing only touches the edges of shapes, less than a pixel
-// deep (a disc leaves the corners of the canvas's square 3-pixel dots half covered, and two
-// shapes' edges blend where they meet), so it passes; a shape missing, added, moved by more than
-// a pixel, or in another colour fails.
+// A render matches the PNG by the rule in figure_renders.h, the window colour as background.
 
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
@@ -19,6 +11,7 @@
 #include "figure/export.h"
 #include "figure/figure.h"
 #include "figure/figure_menu.h"
+#include "figure_renders.h"
 #include "fixture.h"
 #include "plot_pixels.h"
 #include "windows/form4.h"
@@ -63,8 +56,6 @@
 
 namespace {
 
-constexpr int kFaint = 8;
-
 // The canvas's own rasteriser, fed by a figure's replay.
 class RasterSink : public figure::ShapeSink {
 public:
@@ -104,137 +95,14 @@ figure::ExportOptions wholePlot() {
     return options;
 }
 
-int channelDistance(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
-
-// The palette colour (or the window colour) nearest to a rendered pixel.
-QRgb nearestColour(QRgb rgb) {
-    QRgb best = engine::windowColour().rgb();
-    int bestDistance = channelDistance(rgb, best);
-    for (int index = 0; index < 16; ++index) {
-        const QRgb entry = engine::paletteColour(static_cast<curves::PaletteIndex>(index));
-        const int distance = channelDistance(rgb, entry);
-        if (distance < bestDistance) {
-            best = entry;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-// Counts of the three kinds of mismatch (see the top of the file), with the first place of each.
-struct Comparison {
-    int missing = 0;
-    int extra = 0;
-    int shade = 0;
-    int pngSet = 0;
-    QString first;
-
-    bool matches() const { return missing == 0 && extra == 0 && shade == 0 && pngSet > 0; }
-    QString describe() const {
-        return QStringLiteral("%1 of %2 PNG pixels missing, %3 extra, %4 off colour; first at %5")
-            .arg(missing)
-            .arg(pngSet)
-            .arg(extra)
-            .arg(shade)
-            .arg(first);
-    }
-};
-
-Comparison compareWithPng(const QImage& png, const QImage& rendered) {
-    Comparison result;
-    const QRgb background = engine::windowColour().rgb();
-    const QImage render = rendered.convertToFormat(QImage::Format_RGB32);
-    if (render.size() != png.size()) {
-        result.missing = -1;
-        result.first = QStringLiteral("size %1 x %2, PNG %3 x %4")
-                           .arg(render.width())
-                           .arg(render.height())
-                           .arg(png.width())
-                           .arg(png.height());
-        return result;
-    }
-    const auto pngSet = [&](int x, int y) { return png.pixel(x, y) != background; };
-    const auto renderSet = [&](int x, int y) {
-        return channelDistance(render.pixel(x, y), background) > kFaint;
-    };
-    const auto near = [&](int x, int y, int reach, const std::function<bool(int, int)>& test) {
-        for (int j = std::max(0, y - reach); j <= std::min(png.height() - 1, y + reach); ++j) {
-            for (int i = std::max(0, x - reach); i <= std::min(png.width() - 1, x + reach); ++i) {
-                if (test(i, j)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    const auto note = [&](int& count, int x, int y) {
-        if (count++ == 0 && result.first.isEmpty()) {
-            result.first = QStringLiteral("(%1, %2)").arg(x).arg(y);
-        }
-    };
-    for (int y = 0; y < png.height(); ++y) {
-        for (int x = 0; x < png.width(); ++x) {
-            const bool set = pngSet(x, y);
-            result.pngSet += set ? 1 : 0;
-            if (set && !near(x, y, 1, renderSet)) {
-                note(result.missing, x, y);
-            }
-            if (renderSet(x, y) && !near(x, y, 1, pngSet)) {
-                note(result.extra, x, y);
-            }
-            const QRgb here = png.pixel(x, y);
-            const bool solid = here != background && !near(x, y, 1, [&](int i, int j) {
-                                   return png.pixel(i, j) != here;
-                               });
-            if (solid && !near(x, y, 1, [&](int i, int j) {
-                    return nearestColour(render.pixel(i, j)) == here;
-                })) {
-                note(result.shade, x, y);
-            }
-        }
-    }
-    return result;
-}
-
-// Runs a tool to the end; its output when it fails. pdflatex takes some ten seconds of processor
-// time on the figure of 56 sets, so a busy machine makes that minutes: only a tool that hangs
-// is stopped.
-bool run(const QString& program, const QStringList& arguments, const QString& folder,
-         QString& output) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    // A tool that asks something (pdflatex at an error it cannot go past) reads the end of its
-    // input and stops, instead of waiting on a pipe no one writes to.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000)) {
-        process.kill();
-        process.waitForFinished();
-        // What it wrote so far says where it stood.
-        output = program + QStringLiteral(" did not finish: ") +
-                 QString::fromLocal8Bit(process.readAll().right(3000));
-        return false;
-    }
-    output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+// The program's own PNG, unsmoothed, against a render of the same figure on the window colour.
+test::Comparison compareWithPng(const QImage& png, const QImage& rendered) {
+    return test::compareRender(png, rendered, engine::windowColour().rgb());
 }
 
 // A PDF's first page rendered at the size given, as pdftoppm draws it (smoothed).
 QImage renderPdf(const QString& pdf, const QSize& size, QString& output) {
-    const QString folder = QFileInfo(pdf).absolutePath();
-    const QString stem = QFileInfo(pdf).completeBaseName() + QStringLiteral("-render");
-    if (!run(QStringLiteral("pdftoppm"),
-             {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
-              QString::number(size.width()), QStringLiteral("-scale-to-y"),
-              QString::number(size.height()), pdf, stem},
-             folder, output)) {
-        return {};
-    }
-    return QImage(folder + QLatin1Char('/') + stem + QStringLiteral(".png"));
+    return test::renderPdf(QStringLiteral("pdftoppm"), pdf, size, output);
 }
 
 QByteArray contents(const QString& path) {
@@ -474,13 +342,14 @@ private slots:
         } else if (renderer == QLatin1String("rsvg-convert")) {
             // At 96 per inch; the size is given, since the width in millimetres rounds up a pixel.
             const QString out = work.filePath(QStringLiteral("render.png"));
-            QVERIFY2(run(QStringLiteral("rsvg-convert"),
-                         {QStringLiteral("--dpi-x"), QStringLiteral("96"),
-                          QStringLiteral("--dpi-y"), QStringLiteral("96"), QStringLiteral("-w"),
-                          QString::number(png.width()), QStringLiteral("-h"),
-                          QString::number(png.height()), QStringLiteral("-o"), out, path},
-                         work.path(), output),
-                     qPrintable(output));
+            QVERIFY2(
+                test::run(QStringLiteral("rsvg-convert"),
+                          {QStringLiteral("--dpi-x"), QStringLiteral("96"),
+                           QStringLiteral("--dpi-y"), QStringLiteral("96"), QStringLiteral("-w"),
+                           QString::number(png.width()), QStringLiteral("-h"),
+                           QString::number(png.height()), QStringLiteral("-o"), out, path},
+                          work.path(), output),
+                qPrintable(output));
             render = QImage(out);
         } else if (renderer == QLatin1String("pdftoppm")) {
             // The page is the client area at 0.75 pt per pixel.
@@ -492,10 +361,10 @@ private slots:
                                         "\\begin{document}\n"
                                         "\\input{figura.tex}%\n"
                                         "\\end{document}\n"));
-            QVERIFY2(run(QStringLiteral("pdflatex"),
-                         {QStringLiteral("-interaction=nonstopmode"),
-                          QStringLiteral("-halt-on-error"), document},
-                         work.path(), output),
+            QVERIFY2(test::run(QStringLiteral("pdflatex"),
+                               {QStringLiteral("-interaction=nonstopmode"),
+                                QStringLiteral("-halt-on-error"), document},
+                               work.path(), output),
                      qPrintable(output.right(3000)));
             render = renderPdf(work.filePath(QStringLiteral("documento.pdf")), png.size(), output);
         }
@@ -504,7 +373,7 @@ private slots:
             png.save(work.filePath(QStringLiteral("canvas.png")));
             render.save(work.filePath(QStringLiteral("render.png")));
         }
-        const Comparison comparison = compareWithPng(png, render);
+        const test::Comparison comparison = compareWithPng(png, render);
         QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
     }
 
@@ -520,7 +389,7 @@ private slots:
         QPainter painter(&render);
         svg.render(&painter);
         painter.end();
-        const Comparison comparison = compareWithPng(png, render);
+        const test::Comparison comparison = compareWithPng(png, render);
         QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
         // Two lines, nothing else: each is one "--" between two points.
         const QByteArray tikz = figure.tikz();
@@ -1137,7 +1006,7 @@ private slots:
         QRect box;
         for (int y = 0; y < render.height(); ++y) {
             for (int x = 0; x < render.width(); ++x) {
-                if (channelDistance(render.pixel(x, y), background) <= 2) {
+                if (test::channelDistance(render.pixel(x, y), background) <= 2) {
                     box |= QRect(x, y, 1, 1);
                 }
             }
