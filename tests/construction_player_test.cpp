@@ -1034,6 +1034,83 @@ private slots:
         player.stop();
     }
 
+    // Which colour each moving part is drawn in and on which side of its point each letter
+    // stands. Each part is shown alone in the middle of the field, so that the pixels of the
+    // parts' colours (which no set on the plot uses) are its disc and its letter only.
+    void eachPartInItsColourAndEachLetterOnItsSide_data() {
+        QTest::addColumn<int>("part"); // an end O, A, B, then a point P1, P2, P
+        QTest::addColumn<bool>("point");
+        QTest::addColumn<bool>("pointColour"); // else the segments'
+        QTest::addColumn<int>("across");       // -1 left of the point, 1 right
+        QTest::addColumn<int>("down");         // -1 above, 1 below
+        QTest::newRow("O below left") << 0 << false << false << -1 << 1;
+        QTest::newRow("A above right") << 1 << false << false << 1 << -1;
+        QTest::newRow("B above right") << 2 << false << false << 1 << -1;
+        QTest::newRow("P1 above left") << 0 << true << false << -1 << -1;
+        QTest::newRow("P2 above right") << 1 << true << false << 1 << -1;
+        QTest::newRow("P below right") << 2 << true << true << 1 << 1;
+    }
+    void eachPartInItsColourAndEachLetterOnItsSide() {
+        QFETCH(int, part);
+        QFETCH(bool, point);
+        QFETCH(bool, pointColour);
+        QFETCH(int, across);
+        QFETCH(int, down);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isShown());
+        player::ConstructionOverlay& overlay = player.overlay();
+        const QPointF at(overlay.width() / 2.0, overlay.height() / 2.0);
+        player::MovingParts parts;
+        (point ? parts.points : parts.ends)[static_cast<std::size_t>(part)] = at;
+        overlay.showStep(0, parts);
+        const QImage shown = onScreen(plot);
+
+        const double dpr = plot.devicePixelRatioF();
+        const QPointF centre = QPointF(overlay.mapTo(&plot, QPoint(0, 0))) + at;
+        const QRgb segments = engine::paletteColour(player.colours().segments);
+        const QRgb chord = engine::paletteColour(player.colours().chord);
+        const QRgb pointRgb = engine::paletteColour(player.colours().point);
+        const QRgb wanted = pointColour ? pointRgb : segments;
+        QVERIFY(segments != chord && chord != pointRgb && segments != pointRgb);
+        if (point) {
+            QCOMPARE(shown.pixel((centre * dpr).toPoint()), wanted);
+        }
+        // The letter: its pixels beyond the disc (9 px across and its rim), all on its side.
+        int beside = 0;
+        int elsewhere = 0;
+        int others = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (pixel != segments && pixel != chord && pixel != pointRgb) {
+                    continue;
+                }
+                if (pixel != wanted) {
+                    ++others;
+                    continue;
+                }
+                const QPointF offset = (QPointF(x, y) + QPointF(0.5, 0.5)) / dpr - centre;
+                if (std::hypot(offset.x(), offset.y()) <= 6.0) {
+                    continue;
+                }
+                const bool onItsSide = offset.x() * across > 0.0 && offset.y() * down > 0.0 &&
+                                       std::abs(offset.x()) < 30.0 && std::abs(offset.y()) < 30.0;
+                ++(onItsSide ? beside : elsewhere);
+            }
+        }
+        QVERIFY2(beside >= 10 && elsewhere == 0 && others == 0,
+                 qPrintable(QStringLiteral("%1 beside, %2 elsewhere, %3 in the other colours")
+                                .arg(beside)
+                                .arg(elsewhere)
+                                .arg(others)));
+        player.stop();
+    }
+
     // The curve grows: its own drawing, chords included, builds up step by step in the layer
     // over the veil, and on the last step it is exactly what the set drew on the canvas.
     void theCurveGrowsWithItsChords() {
