@@ -1,5 +1,7 @@
 #include "figure/tikz_writer.h"
 
+#include "curves/calcola.h"
+#include "curves/curve_set.h"
 #include "engine/palette.h"
 #include "figure/caption.h"
 #include "figure/replay_grouped.h"
@@ -175,21 +177,19 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
         if (record.kind != FigureRecord::Kind::CurveSet) {
             continue;
         }
-        const curves::CurveSet& r = record.set;
-        const double p1 = static_cast<double>(r.P1);
-        const double ax = r.VALa * std::cos(p1 * r.VALb);
-        const double ay = r.VALa * std::sin(p1 * r.VALb);
-        const bool fromA = r.PX == 0.0 && r.PY == 0.0;
-        const double bx = (fromA ? ax : r.PX) + r.VALc * std::cos(p1 * r.VALd);
-        const double by = (fromA ? ay : r.PY) + r.VALc * std::sin(p1 * r.VALd);
+        // The segments as entered: the construction's own ends of a set that swings neither.
+        curves::PlotMembers members = curves::SetReplay(record.set).members;
+        members.V1e = 0.0;
+        members.V2e = 0.0;
+        const curves::StepPoints ends = curves::constructStep(members, 0);
         out << "\\coordinate (A) at (";
-        out.number(ax, 4);
+        out.number(ends.A.x, 4);
         out << ',';
-        out.number(ay, 4);
+        out.number(ends.A.y, 4);
         out << ");\n\\coordinate (B) at (";
-        out.number(bx, 4);
+        out.number(ends.B.x, 4);
         out << ',';
-        out.number(by, 4);
+        out.number(ends.B.y, 4);
         out << ");\n";
         break;
     }

@@ -42,9 +42,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <thread>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -570,6 +573,68 @@ private slots:
             longest = std::max(longest, line.size());
         }
         QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+    }
+
+    // The TikZ picture's A and B are those of the first set since the clearing, worked out here
+    // from the entry window's start values (OA 86 at 55 degrees, AB 112 at -27): B is the start
+    // point, A itself when none is given, plus AB. They are the segments as entered, which the
+    // swings leave in place.
+    void namedPointsOfTheFirstSet_data() {
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+        QTest::addColumn<double>("PX");
+        QTest::addColumn<double>("PY");
+        QTest::addColumn<QPointF>("A");
+        QTest::addColumn<QPointF>("B");
+        const double degree = std::numbers::pi / 180.0;
+        const QPointF a(86.0 * std::cos(55.0 * degree), 86.0 * std::sin(55.0 * degree));
+        const QPointF ab(112.0 * std::cos(-27.0 * degree), 112.0 * std::sin(-27.0 * degree));
+        QTest::newRow("AB from A") << 0.0 << 0.0 << 0.0 << 0.0 << a << a + ab;
+        QTest::newRow("AB from a start point of its own")
+            << 0.0 << 0.0 << 20.0 << -10.0 << a << QPointF(20.0, -10.0) + ab;
+        QTest::newRow("swung, from a start point of its own")
+            << 1.0 << 2.0 << 20.0 << -10.0 << a << QPointF(20.0, -10.0) + ab;
+        QTest::newRow("swung, from A") << 1.0 << 2.0 << 0.0 << 0.0 << a << a + ab;
+    }
+    void namedPointsOfTheFirstSet() {
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+        QFETCH(double, PX);
+        QFETCH(double, PY);
+        QFETCH(QPointF, A);
+        QFETCH(QPointF, B);
+        form4().Text1->setText(QLocale().toString(t1));
+        form4().Text2->setText(QLocale().toString(t2));
+        form4().Text3->setText(QLocale().toString(PX));
+        form4().Text4->setText(QLocale().toString(PY));
+        form4().Command2_Click();
+        drawSets(2);
+        const QByteArray tikz = figure::FigureExport(plot()).tikz();
+        const auto named = [&tikz](const char* name) {
+            const QByteArray start = QByteArray("\\coordinate (") + name + ") at (";
+            const qsizetype at = tikz.indexOf(start);
+            const qsizetype end = tikz.indexOf(");", at);
+            if (at < 0 || end < 0) {
+                return QPointF(qQNaN(), qQNaN());
+            }
+            const QList<QByteArray> xy =
+                tikz.mid(at + start.size(), end - at - start.size()).split(',');
+            return xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble())
+                                  : QPointF(qQNaN(), qQNaN());
+        };
+        QCOMPARE(tikz.count("\\coordinate (A)"), 1);
+        QCOMPARE(tikz.count("\\coordinate (B)"), 1);
+        for (const auto& [name, wanted] : {std::pair{"A", A}, std::pair{"B", B}}) {
+            const QPointF written = named(name);
+            QVERIFY2(std::abs(written.x() - wanted.x()) < 1e-3 &&
+                         std::abs(written.y() - wanted.y()) < 1e-3,
+                     qPrintable(QStringLiteral("%1 at (%2, %3), not (%4, %5)")
+                                    .arg(QLatin1String(name))
+                                    .arg(written.x())
+                                    .arg(written.y())
+                                    .arg(wanted.x())
+                                    .arg(wanted.y())));
+        }
     }
 
     // "Trasparente": nothing behind the figure, in the PNG's alpha, the SVG and the TikZ.
