@@ -101,6 +101,9 @@ DISPLAY_CASES = [
     ({"DISPLAY": "nohost:0"}, [], 'X11 "nohost:0"'),
     # Qt's own option wins over the variable, as Qt takes it.
     ({"DISPLAY": ":0"}, ["-display", NO_SERVER], f'X11 "{NO_SERVER}"'),
+    # Qt takes its options with two dashes too.
+    ({"DISPLAY": ":0"}, ["--display", NO_SERVER], f'X11 "{NO_SERVER}"'),
+    ({}, ["--display", NO_SERVER], f'X11 "{NO_SERVER}"'),
     ({"QT_QPA_PLATFORM": "nonesuch"}, [], 'piattaforma "nonesuch" non disponibile'),
 ]
 if glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
