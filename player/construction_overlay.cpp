@@ -3,6 +3,8 @@
 #include "engine/grid.h"
 #include "engine/palette.h"
 
+#include "curves/labels.h"
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,8 +24,11 @@ constexpr double kLineMargin = ConstructionOverlay::kSegmentPen / 2.0 + 2.0;
 constexpr double kPointMargin = ConstructionOverlay::kPointDiameter / 2.0 + 2.0;
 
 const std::array<QString, ConstructionOverlay::kLetters> kLetterTexts = {
-    QStringLiteral("O"),       QStringLiteral("A"),       QStringLiteral("B"),
+    QStringLiteral("O"),       QStringLiteral("A"),       QStringLiteral("B"), QStringLiteral("S"),
     QStringLiteral("P\u2081"), QStringLiteral("P\u2082"), QStringLiteral("P")};
+static_assert(ConstructionOverlay::kLetters == curves::kConstructionLetters);
+static_assert(ConstructionOverlay::LetterS == static_cast<int>(curves::ConstructionLetter::S));
+static_assert(ConstructionOverlay::LetterP1 == static_cast<int>(curves::ConstructionLetter::P1));
 
 QRect logicalOf(const QRect& device, double dpr) {
     const int left = static_cast<int>(std::floor(device.left() / dpr));
@@ -60,6 +65,7 @@ void ConstructionOverlay::begin(std::vector<StepTrail> trails, std::array<QRgb, 
     layerStep_ = -1;
     step_ = -1;
     parts_.reset();
+    placed_ = {};
     lastDamage_ = QRegion(rect());
     // Where the layer can hold anything: a repaint of the whole window blends only that.
     std::vector<QRect> drawn;
@@ -81,6 +87,7 @@ void ConstructionOverlay::end() {
     layerStep_ = -1;
     step_ = -1;
     parts_.reset();
+    placed_ = {};
     lastDamage_ = QRegion();
 }
 
@@ -104,12 +111,13 @@ void ConstructionOverlay::makeLabels() {
     const double dpr = devicePixelRatioF();
     QFont font = this->font();
     font.setBold(true);
-    font.setPixelSize(14);
+    // Large enough to read from the back of a room.
+    font.setPixelSize(16);
     const QFontMetrics metrics(font);
     const QColor halo = engine::windowColour();
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         const QString& letter = kLetterTexts[i];
-        // O, A, B and the points on the segments in the segments' colour, P in its own.
+        // O, A, B, S and the points on the segments in the segments' colour, P in its own.
         const QColor colour(i == LetterP ? colours_[2] : colours_[0]);
         const QSize size(metrics.horizontalAdvance(letter) + 4, metrics.height() + 2);
         QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -131,27 +139,57 @@ void ConstructionOverlay::makeLabels() {
     }
 }
 
-QRect ConstructionOverlay::labelRect(Letter letter, QPointF at) const {
-    const QSizeF size = labels_[letter].deviceIndependentSize();
-    const double w = size.width();
-    const double h = size.height();
-    const double gap = kPointDiameter / 2.0 - 1.0;
-    QPointF topLeft;
-    switch (letter) {
-    case LetterO: // below left, off both axes
-        topLeft = at + QPointF(-w - gap, gap);
-        break;
-    case LetterP1: // above left, off the chord that leaves it to the right
-        topLeft = at + QPointF(-w - gap, -h - gap);
-        break;
-    case LetterP: // below right, off the chord's ends
-        topLeft = at + QPointF(gap, gap);
-        break;
-    default: // A, B and P2: above right
-        topLeft = at + QPointF(gap, -h - gap);
-        break;
+std::optional<QRect> ConstructionOverlay::labelRect(Letter letter) const {
+    return placed_[letter];
+}
+
+std::array<std::optional<QRect>, ConstructionOverlay::kLetters>
+ConstructionOverlay::placeLabels(const MovingParts& parts) const {
+    const auto plane = [](QPointF p) { return curves::PlanePoint{p.x(), p.y()}; };
+    const QRectF field(rect());
+    curves::ConstructionFigure figure;
+    const auto put = [&](Letter letter, const std::optional<QPointF>& at) {
+        // A letter whose point is off the overlay has nowhere to stand.
+        if (at && field.contains(*at)) {
+            figure.at[letter] = plane(*at);
+        }
+        // A pixel more each way: the letter's whole-pixel place lies within the box placed.
+        const QSizeF size = labels_[letter].deviceIndependentSize();
+        figure.widths[letter] = size.width() + 1.0;
+        figure.heights[letter] = size.height() + 1.0;
+    };
+    for (std::size_t i = 0; i < parts.ends.size(); ++i) {
+        put(static_cast<Letter>(LetterO + i), parts.ends[i]);
     }
-    return QRectF(topLeft, size).toAlignedRect();
+    for (std::size_t i = 0; i < parts.points.size(); ++i) {
+        put(static_cast<Letter>(LetterP1 + i), parts.points[i]);
+    }
+    for (const std::optional<QLineF>& line : parts.lines) {
+        if (line) {
+            figure.segments.push_back({plane(line->p1()), plane(line->p2())});
+        }
+    }
+    // The disc and its rim; the letter a pixel beyond them.
+    figure.pointRadius = kPointDiameter / 2.0 + 1.0;
+    figure.gap = figure.pointRadius + 1.0;
+    figure.segmentHalfWidth = kSegmentPen / 2.0;
+    for (const QRect& area : keepClear_) {
+        figure.obstacles.push_back({static_cast<double>(area.x()), static_cast<double>(area.y()),
+                                    static_cast<double>(area.width()),
+                                    static_cast<double>(area.height())});
+    }
+    figure.field = curves::PlaneBox{0.0, 0.0, field.width(), field.height()};
+    const auto placed = curves::placeConstructionLabels(figure);
+    std::array<std::optional<QRect>, kLetters> rects;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (const std::optional<curves::PlacedLabel>& label = placed[i]) {
+            // Whole pixels, so that the letter's image is drawn unscaled.
+            rects[i] = QRect(QPoint(static_cast<int>(std::ceil(label->box.left)),
+                                    static_cast<int>(std::ceil(label->box.top))),
+                             labels_[i].deviceIndependentSize().toSize());
+        }
+    }
+    return rects;
 }
 
 void ConstructionOverlay::drawTrail(int step) {
@@ -198,12 +236,6 @@ void ConstructionOverlay::partBounds(const MovingParts& parts, std::vector<QRect
             into.push_back(QRectF(*point - QPointF(kPointMargin, kPointMargin),
                                   QSizeF(2 * kPointMargin, 2 * kPointMargin))
                                .toAlignedRect());
-            into.push_back(labelRect(static_cast<Letter>(LetterP1 + i), *point));
-        }
-    }
-    for (std::size_t i = 0; i < parts.ends.size(); ++i) {
-        if (const std::optional<QPointF>& end = parts.ends[i]) {
-            into.push_back(labelRect(static_cast<Letter>(LetterO + i), *end));
         }
     }
 }
@@ -247,14 +279,23 @@ void ConstructionOverlay::showStep(int step, const MovingParts& parts) {
         trailBounds(k, changed);
     }
     drawTrail(step);
-    if (!parts_ || !(*parts_ == parts)) {
+    const std::array<std::optional<QRect>, kLetters> placed = placeLabels(parts);
+    if (!parts_ || !(*parts_ == parts) || placed != placed_) {
         if (parts_) {
             partBounds(*parts_, changed);
         }
         partBounds(parts, changed);
+        for (const auto& letters : {placed_, placed}) {
+            for (const std::optional<QRect>& r : letters) {
+                if (r) {
+                    changed.push_back(*r);
+                }
+            }
+        }
     }
     step_ = step;
     parts_ = parts;
+    placed_ = placed;
     lastDamage_ = tiles(changed);
     update(lastDamage_);
 }
@@ -296,19 +337,10 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
             painter.drawEllipse(*point, kPointDiameter / 2.0, kPointDiameter / 2.0);
         }
     }
-    const auto label = [&](Letter letter, const std::optional<QPointF>& at) {
-        if (at) {
-            const QRect place = labelRect(letter, *at);
-            if (place.intersects(area)) {
-                painter.drawImage(place.topLeft(), labels_[letter]);
-            }
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        if (placed_[i] && placed_[i]->intersects(area)) {
+            painter.drawImage(placed_[i]->topLeft(), labels_[i]);
         }
-    };
-    for (std::size_t i = 0; i < parts_->ends.size(); ++i) {
-        label(static_cast<Letter>(LetterO + i), parts_->ends[i]);
-    }
-    for (std::size_t i = 0; i < parts_->points.size(); ++i) {
-        label(static_cast<Letter>(LetterP1 + i), parts_->points[i]);
     }
 }
 

@@ -20,10 +20,10 @@ namespace player {
 struct MovingParts {
     enum Line { OA, AB, Chord };
     enum Point { P1, P2, P }; // on OA, on AB, on the chord
-    enum End { O, A, B };     // A and B as swung at the step
+    enum End { O, A, B, S };  // A and B as swung at the step; S, the start of AB, where not at A
     std::array<std::optional<QLineF>, 3> lines;
     std::array<std::optional<QPointF>, 3> points;
-    std::array<std::optional<QPointF>, 3> ends;
+    std::array<std::optional<QPointF>, 4> ends;
 
     bool operator==(const MovingParts&) const = default;
 };
@@ -68,9 +68,13 @@ public:
     // What the last step asked Qt to repaint, in the overlay's coordinates.
     const QRegion& lastDamage() const { return lastDamage_; }
     // The letters: at the ends of the segments, then at the moving points.
-    enum Letter { LetterO, LetterA, LetterB, LetterP1, LetterP2, LetterP, kLetters };
-    // Where the letter is drawn beside its point, in logical pixels.
-    QRect labelRect(Letter letter, QPointF at) const;
+    enum Letter { LetterO, LetterA, LetterB, LetterS, LetterP1, LetterP2, LetterP, kLetters };
+    // Where the letter stands at the step shown, in logical pixels; none where its point is not
+    // on the overlay.
+    std::optional<QRect> labelRect(Letter letter) const;
+    // Areas over the overlay that hide it (the bar, the window's controls): no letter goes under
+    // them. In the overlay's coordinates; taken at the next step shown.
+    void setKeepClear(std::vector<QRect> areas) { keepClear_ = std::move(areas); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +86,7 @@ private:
     // What the set drew at the step and what the parts cover, in logical pixels.
     void trailBounds(int step, std::vector<QRect>& into) const;
     void partBounds(const MovingParts& parts, std::vector<QRect>& into) const;
+    std::array<std::optional<QRect>, kLetters> placeLabels(const MovingParts& parts) const;
     QRegion tiles(const std::vector<QRect>& rects) const;
 
     std::vector<StepTrail> trails_;
@@ -94,6 +99,8 @@ private:
     int step_ = -1;
     std::optional<MovingParts> parts_;
     std::array<QImage, kLetters> labels_;
+    std::array<std::optional<QRect>, kLetters> placed_;
+    std::vector<QRect> keepClear_;
     QRegion lastDamage_;
 };
 

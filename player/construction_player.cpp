@@ -210,6 +210,7 @@ bool ConstructionPlayer::play() {
     placeBar();
     bar_->show();
     bar_->raise();
+    keepLettersClear();
     QWidget* focus = QApplication::focusWidget();
     focusBefore_ = focus != nullptr && focus->window() == &window_ ? focus : nullptr;
     bar_->slider()->setFocus(Qt::OtherFocusReason);
@@ -249,6 +250,19 @@ void ConstructionPlayer::placeBar() {
         place = QRect(kBarMargin, top, std::max(least, window_.width() - 2 * kBarMargin), height);
     }
     bar_->setGeometry(place);
+}
+
+void ConstructionPlayer::keepLettersClear() {
+    // What stands over the plot hides the letters under it: the bar and the window's controls.
+    std::vector<QRect> areas;
+    for (QObject* child : window_.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && widget->isVisible() && widget != &canvas_ &&
+            widget != overlay_) {
+            areas.push_back(widget->geometry().translated(-overlay_->pos()));
+        }
+    }
+    overlay_->setKeepClear(std::move(areas));
 }
 
 void ConstructionPlayer::pauseOrResume() {
@@ -374,6 +388,10 @@ MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
     parts.ends[MovingParts::O] = end(step.O);
     parts.ends[MovingParts::A] = end(step.A);
     parts.ends[MovingParts::B] = end(step.B);
+    if (!(step.S == step.A)) {
+        // AB starts elsewhere than at the swung A (the unswung A, or a start point given).
+        parts.ends[MovingParts::S] = end(step.S);
+    }
     return parts;
 }
 

@@ -97,6 +97,7 @@ private:
     bool handleKey(QObject* watched, const QKeyEvent& key);
     void show(int step);
     void placeBar();
+    void keepLettersClear();
     void applyInterval();
     void setPlayable(bool playable);
     MovingParts partsOf(const curves::PlayedStep& step) const;

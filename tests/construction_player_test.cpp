@@ -960,6 +960,109 @@ private slots:
         player.stop();
     }
 
+    // At every step of sets with swings and start points, three sets on the plot: no letter
+    // on another, none over a point, an end, the bar or a control of the window, all on the
+    // overlay; S stands where AB starts away from the swung A, and only there.
+    void lettersClearAtEveryStep_data() {
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+        QTest::addColumn<double>("px");
+        QTest::addColumn<double>("py");
+        QTest::newRow("start values") << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("OA swung by t1 = 1") << 1.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("AB swung by t2 = 2") << 0.0 << 2.0 << 0.0 << 0.0;
+        QTest::newRow("both swung, t1 = 3 and t2 = -1") << 3.0 << -1.0 << 0.0 << 0.0;
+        QTest::newRow("AB from (-60, 20)") << 0.0 << 0.0 << -60.0 << 20.0;
+        QTest::newRow("swung, AB from (40, -30)") << 1.0 << 1.0 << 40.0 << -30.0;
+    }
+    void lettersClearAtEveryStep() {
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+        QFETCH(double, px);
+        QFETCH(double, py);
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Command5_Click();
+        plot.Command4_Click();
+        plot.Text1->setText(QLocale().toString(t1));
+        plot.Text2->setText(QLocale().toString(t2));
+        plot.Text3->setText(QLocale().toString(px));
+        plot.Text4->setText(QLocale().toString(py));
+        plot.Command5_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isShown());
+        player::ConstructionOverlay& overlay = player.overlay();
+        // What stands over the plot, in the overlay's coordinates.
+        std::vector<QRect> over;
+        for (QWidget* widget : plot.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (widget->isVisible() && widget != &overlay && widget != &plot.canvas()) {
+                over.push_back(widget->geometry().translated(-overlay.pos()));
+            }
+        }
+        QVERIFY(over.size() > 1);
+        const double radius = player::ConstructionOverlay::kPointDiameter / 2.0 + 0.5;
+        const auto covers = [&](const QRect& box, QPointF point) {
+            const QRectF r(box);
+            const double nx = std::clamp(point.x(), r.left(), r.right());
+            const double ny = std::clamp(point.y(), r.top(), r.bottom());
+            return std::hypot(point.x() - nx, point.y() - ny) < radius;
+        };
+        int withS = 0;
+        for (int step = 0; step <= kLast; ++step) {
+            player.showStep(step);
+            const player::MovingParts& parts = *overlay.parts();
+            std::vector<QPointF> points;
+            for (const auto& p : parts.points) {
+                if (p) {
+                    points.push_back(*p);
+                }
+            }
+            for (const auto& p : parts.ends) {
+                if (p) {
+                    points.push_back(*p);
+                }
+            }
+            // S only where AB starts away from A as swung at the step.
+            const curves::PlayedStep& played = player.steps()[static_cast<std::size_t>(step)];
+            QVERIFY(!parts.ends[player::MovingParts::S] || !(played.S == played.A));
+            QCOMPARE(overlay.labelRect(player::ConstructionOverlay::LetterS).has_value(),
+                     parts.ends[player::MovingParts::S].has_value());
+            withS += overlay.labelRect(player::ConstructionOverlay::LetterS) ? 1 : 0;
+            std::vector<QRect> letters;
+            for (int letter = 0; letter < player::ConstructionOverlay::kLetters; ++letter) {
+                const std::optional<QRect> box =
+                    overlay.labelRect(static_cast<player::ConstructionOverlay::Letter>(letter));
+                if (!box) {
+                    continue;
+                }
+                const QString where = QStringLiteral("step %1, letter %2 at %3, %4")
+                                          .arg(step)
+                                          .arg(letter)
+                                          .arg(box->x())
+                                          .arg(box->y());
+                QVERIFY2(overlay.rect().contains(*box), qPrintable(where));
+                for (const QPointF& point : points) {
+                    QVERIFY2(!covers(*box, point),
+                             qPrintable(
+                                 where +
+                                 QStringLiteral(" covers (%1, %2)").arg(point.x()).arg(point.y())));
+                }
+                for (const QRect& other : letters) {
+                    QVERIFY2(!box->intersects(other), qPrintable(where + " on another letter"));
+                }
+                for (const QRect& area : over) {
+                    QVERIFY2(!box->intersects(area), qPrintable(where + " under a control"));
+                }
+                letters.push_back(*box);
+            }
+        }
+        QCOMPARE(withS > 0, t1 != 0.0 || px != 0.0 || py != 0.0);
+        player.stop();
+    }
+
     // The segments as they stand at the step shown in the segments' colour, thicker than the
     // chord between the two moving points in its own: where they lie is worked out here from the
     // entered values at theta = 60 (t1 = 1 swings OA by sin 60 of its angle, t2 = 2 swings AB by
@@ -1038,7 +1141,7 @@ private slots:
     // stands. Each part is shown alone in the middle of the field, so that the pixels of the
     // parts' colours (which no set on the plot uses) are its disc and its letter only.
     void eachPartInItsColourAndEachLetterOnItsSide_data() {
-        QTest::addColumn<int>("part"); // an end O, A, B, then a point P1, P2, P
+        QTest::addColumn<int>("part"); // an end O, A, B, S, then a point P1, P2, P
         QTest::addColumn<bool>("point");
         QTest::addColumn<bool>("pointColour"); // else the segments'
         QTest::addColumn<int>("across");       // -1 left of the point, 1 right
@@ -1046,6 +1149,7 @@ private slots:
         QTest::newRow("O below left") << 0 << false << false << -1 << 1;
         QTest::newRow("A above right") << 1 << false << false << 1 << -1;
         QTest::newRow("B above right") << 2 << false << false << 1 << -1;
+        QTest::newRow("S below right") << 3 << false << false << 1 << 1;
         QTest::newRow("P1 above left") << 0 << true << false << -1 << -1;
         QTest::newRow("P2 above right") << 1 << true << false << 1 << -1;
         QTest::newRow("P below right") << 2 << true << true << 1 << 1;
@@ -1066,7 +1170,11 @@ private slots:
         player::ConstructionOverlay& overlay = player.overlay();
         const QPointF at(overlay.width() / 2.0, overlay.height() / 2.0);
         player::MovingParts parts;
-        (point ? parts.points : parts.ends)[static_cast<std::size_t>(part)] = at;
+        if (point) {
+            parts.points[static_cast<std::size_t>(part)] = at;
+        } else {
+            parts.ends[static_cast<std::size_t>(part)] = at;
+        }
         overlay.showStep(0, parts);
         const QImage shown = onScreen(plot);
 
