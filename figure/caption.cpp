@@ -2,6 +2,11 @@
 
 #include "engine/palette.h"
 
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace figure {
 
 namespace {
@@ -44,34 +49,70 @@ QString describeSet(const curves::CurveSet& set, const QLocale& locale, bool deg
 std::vector<CaptionLine> captionLines(const std::vector<FigureRecord>& records) {
     std::vector<CaptionLine> lines;
     const QLocale locale;
-    const curves::CurveSet* first = nullptr;
+    // A set drawn again with the same values, in another colour or at another window size, is
+    // the same set to the reader.
+    std::vector<const curves::CurveSet*> distinct;
+    QSet<QString> seen;
     bool shared = true;
-    std::size_t sets = 0;
     for (const FigureRecord& r : records) {
-        if (r.kind == FigureRecord::Kind::CurveSet) {
-            first = first != nullptr ? first : &r.set;
-            shared = shared && sameSegments(r.set, *first);
-            ++sets;
-        }
-    }
-    if (first == nullptr) {
-        return lines;
-    }
-    if (shared) {
-        lines.push_back(
-            {segmentsText(*first, locale, false), engine::paletteColour(curves::kForeground)});
-    }
-    std::size_t listed = 0;
-    for (const FigureRecord& r : records) {
-        if (r.kind != FigureRecord::Kind::CurveSet || ++listed > kCaptionSets) {
+        if (r.kind != FigureRecord::Kind::CurveSet) {
             continue;
         }
-        lines.push_back({shared ? inputsText(r.set, locale) : describeSet(r.set, locale, false),
-                         engine::paletteColour(r.set.counterAfter())});
+        const QString values = describeSet(r.set, locale, false);
+        if (!seen.contains(values)) {
+            seen.insert(values);
+            shared = shared && (distinct.empty() || sameSegments(r.set, *distinct.front()));
+            distinct.push_back(&r.set);
+        }
+    }
+    if (distinct.empty()) {
+        return lines;
+    }
+    const std::size_t sets = distinct.size();
+    if (shared) {
+        lines.push_back({segmentsText(*distinct.front(), locale, false),
+                         engine::paletteColour(curves::kForeground)});
+    }
+    for (std::size_t i = 0; i < std::min(sets, kCaptionSets); ++i) {
+        const curves::CurveSet& set = *distinct[i];
+        lines.push_back({shared ? inputsText(set, locale) : describeSet(set, locale, false),
+                         engine::paletteColour(set.counterAfter())});
     }
     if (sets > kCaptionSets) {
         lines.push_back({QStringLiteral("\u2026 e altri %1 insiemi").arg(sets - kCaptionSets),
                          engine::paletteColour(curves::kForeground)});
+    }
+    return lines;
+}
+
+QString captionText(const std::vector<CaptionLine>& lines) {
+    QStringList texts;
+    for (const CaptionLine& line : lines) {
+        texts << line.text;
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+std::vector<CaptionLine> typedCaption(const QString& text,
+                                      const std::vector<CaptionLine>& offered) {
+    QStringList typed = text.split(QLatin1Char('\n'));
+    for (QString& line : typed) {
+        // A line break typed on another system, a tab: drawn as nothing or as a box.
+        line.remove(QLatin1Char('\r'));
+        line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+    while (!typed.isEmpty() && typed.back().trimmed().isEmpty()) {
+        typed.removeLast();
+    }
+    while (!typed.isEmpty() && typed.front().trimmed().isEmpty()) {
+        typed.removeFirst();
+    }
+    std::vector<CaptionLine> lines;
+    for (const QString& line : typed) {
+        const auto same = std::find_if(offered.begin(), offered.end(),
+                                       [&line](const CaptionLine& o) { return o.text == line; });
+        lines.push_back({line, same != offered.end() ? same->colour
+                                                     : engine::paletteColour(curves::kForeground)});
     }
     return lines;
 }

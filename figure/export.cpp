@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QLocale>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -25,14 +27,16 @@ namespace {
 // The canvas's own rasteriser at the PNG's scale, the area's corner at the image's.
 class RasterSink : public ShapeSink {
 public:
-    RasterSink(QImage& image, const QPoint& corner) : image_(image), corner_(corner) {}
+    // Shapes are clipped to the figure's own pixels: the caption's rows below are not its.
+    RasterSink(QImage& image, const QPoint& corner, const QRect& figure)
+        : image_(image), corner_(corner), figure_(figure.intersected(image.rect())) {}
 
     void dot(const engine::DotShape& dot, const QRect& client) override {
         engine::DotShape moved = dot;
         moved.cx -= corner_.x();
         moved.cy -= corner_.y();
         moved.box.translate(-corner_);
-        engine::rasterDot(image_, moved, client.translated(-corner_).intersected(image_.rect()));
+        engine::rasterDot(image_, moved, client.translated(-corner_).intersected(figure_));
     }
     void line(const engine::LineShape& line, const QRect& client) override {
         engine::LineShape moved = line;
@@ -40,12 +44,13 @@ public:
         moved.bx -= corner_.x();
         moved.ay -= corner_.y();
         moved.by -= corner_.y();
-        engine::rasterLine(image_, moved, client.translated(-corner_).intersected(image_.rect()));
+        engine::rasterLine(image_, moved, client.translated(-corner_).intersected(figure_));
     }
 
 private:
     QImage& image_;
     QPoint corner_;
+    QRect figure_;
 };
 
 // The clipboard's figure: its image and SVG made only when a program pastes them.
@@ -119,7 +124,9 @@ FigureExport::FigureExport(const Figure& figure, const engine::PixelMapping& pag
       options_(options), frame_(frameOf(*records_, page, options.area)),
       curveSets_(figure.curveSets()),
       caption_(std::make_shared<const std::vector<CaptionLine>>(
-          options.caption ? captionLines(*records_) : std::vector<CaptionLine>())) {
+          !options.caption       ? std::vector<CaptionLine>()
+          : options.captionTyped ? typedCaption(options.captionText, captionLines(*records_))
+                                 : captionLines(*records_))) {
     switch (options.background) {
     case ExportBackground::White:
         background_ = QColor(Qt::white);
@@ -137,15 +144,38 @@ QString FigureExport::sizeProblem(FigureFormat format) const {
 }
 
 QSize FigureExport::pngSize() const {
-    return pngPage(frame_, options_).size;
+    return pngPage(frame_, options_, captionHeight(caption_->size())).size;
 }
 
 QSizeF FigureExport::pointSize() const {
     QSizeF size = vectorPage(frame_, options_).size;
-    if (!caption_->empty()) {
-        size.rheight() += kCaptionGap + static_cast<double>(caption_->size()) * kCaptionLeading;
-    }
+    size.rheight() += captionHeight(caption_->size());
     return size;
+}
+
+void FigureExport::paintCaption(QPainter& painter, const QPointF& corner,
+                                const QSizeF& perPoint) const {
+    if (caption_->empty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Drawn in points scaled to the device: a font's point size is the device's own (1,200 per
+    // inch on a printer), so the size is undone by the device's resolution to be the page's.
+    painter.translate(corner);
+    painter.scale(perPoint.width(), perPoint.height());
+    const double dpi = std::max(1, painter.device()->logicalDpiY());
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(kCaptionPoints * 72.0 / dpi);
+    painter.setFont(font);
+    double y = kCaptionGap + kCaptionPoints;
+    for (const CaptionLine& line : *caption_) {
+        painter.setPen(QColor(line.colour));
+        painter.drawText(QPointF(2.0, y), line.text);
+        y += kCaptionLeading;
+    }
+    painter.restore();
 }
 
 Layout FigureExport::layout(const Progress& progress) const {
@@ -154,7 +184,7 @@ Layout FigureExport::layout(const Progress& progress) const {
 }
 
 QImage FigureExport::image() const {
-    const PngPage png = pngPage(frame_, options_);
+    const PngPage png = pngPage(frame_, options_, captionHeight(caption_->size()));
     QImage image(png.size, background_.isValid() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     if (image.isNull()) {
         return image;
@@ -162,15 +192,19 @@ QImage FigureExport::image() const {
     image.fill(background_.isValid() ? background_.rgba() : qRgba(0, 0, 0, 0));
     const QPoint corner(static_cast<int>(std::lround(frame_.area.left() * png.scale)),
                         static_cast<int>(std::lround(frame_.area.top() * png.scale)));
-    RasterSink sink(image, corner);
+    RasterSink sink(image, corner, QRect(QPoint(0, 0), png.figure));
     for (const FigureRecord& record : *records_) {
         // Drawn as on a screen of that many more pixels.
         FigureRecord scaled = record;
         scaled.mapping.dpr *= png.scale;
         replay(scaled, sink);
     }
-    image.setDotsPerMeterX(png.dotsPerMetre);
-    image.setDotsPerMeterY(png.dotsPerMetre);
+    image.setDotsPerMeterX(png.dotsPerMetreX);
+    image.setDotsPerMeterY(png.dotsPerMetreY);
+    if (!caption_->empty()) {
+        QPainter painter(&image);
+        paintCaption(painter, QPointF(0.0, png.figure.height()), png.pixelsPerPoint);
+    }
     return image;
 }
 
@@ -196,18 +230,9 @@ bool FigureExport::paintRecords(QPainter& painter, const QRectF& target,
         *records_, frame_.page.size(), sink, progress, [](const FigureRecord& /*record*/) {},
         [](const FigureRecord& /*record*/) {});
     painter.restore();
-    if (done && !caption_->empty()) {
-        painter.save();
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPointSizeF(kCaptionPoints * perPoint);
-        painter.setFont(font);
-        double y = figureTarget.bottom() + (kCaptionGap + kCaptionPoints) * perPoint;
-        for (const CaptionLine& line : *caption_) {
-            painter.setPen(QColor(line.colour));
-            painter.drawText(QPointF(target.left() + 2.0 * perPoint, y), line.text);
-            y += kCaptionLeading * perPoint;
-        }
-        painter.restore();
+    if (done) {
+        paintCaption(painter, QPointF(target.left(), figureTarget.bottom()),
+                     QSizeF(perPoint, perPoint));
     }
     return done;
 }
@@ -261,18 +286,39 @@ QMimeData* FigureExport::mimeData() const {
     return new FigureMimeData(*this);
 }
 
-void FigureExport::print(QPrinter& printer) const {
+QString FigureExport::printProblem(const QPrinter& printer) const {
+    if (options_.fitToPage) {
+        return {};
+    }
+    const QSizeF paper = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
+    const QSizeF figure = pointSize() * (25.4 / 72.0);
+    // A hundredth of a millimetre for the rounding of the page's own sizes.
+    if (figure.width() <= paper.width() + 0.01 && figure.height() <= paper.height() + 0.01) {
+        return {};
+    }
+    const auto cm = [](double mm) { return QLocale().toString(mm / 10.0, 'f', 1); };
+    return QStringLiteral("La figura di %1 \u00d7 %2 cm non entra nell'area stampabile del "
+                          "foglio (%3 \u00d7 %4 cm): scegliere una dimensione minore o "
+                          "\u00abAdatta alla pagina\u00bb.")
+        .arg(cm(figure.width()), cm(figure.height()), cm(paper.width()), cm(paper.height()));
+}
+
+bool FigureExport::print(QPrinter& printer) const {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        return;
+        return false;
     }
     const QRectF area = painter.viewport();
     const QSizeF page = pointSize();
-    const double scale = std::min(area.width() / page.width(), area.height() / page.height());
-    const QSizeF size = page * scale;
+    // Fitted, or at the size chosen: a point is the printer's resolution over 72.
+    QSizeF size(page.width() * printer.logicalDpiX() / 72.0,
+                page.height() * printer.logicalDpiY() / 72.0);
+    if (options_.fitToPage) {
+        size = page.scaled(area.size(), Qt::KeepAspectRatio);
+    }
     const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2.0, size);
     paint(painter, target);
-    painter.end();
+    return painter.end();
 }
 
 QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format,

@@ -62,13 +62,19 @@ public:
     QByteArray tikz() const { return data(FigureFormat::Tikz); }
     // The clipboard's content: the image and the SVG, each made when a program asks for it.
     QMimeData* mimeData() const;
-    // Fitted to the printable area, centred, proportions kept; the paper's own white around it.
-    void print(QPrinter& printer) const;
+    // Centred on the printable area, fitted to it (proportions kept) or at the size chosen; the
+    // paper's own white around it. False when the printer could not be painted on.
+    bool print(QPrinter& printer) const;
+    // Why the figure at the size chosen does not fit the printer's page, or an empty string.
+    QString printProblem(const QPrinter& printer) const;
 
 private:
     Layout layout(const Progress& progress) const;
     bool paintRecords(QPainter& painter, const QRectF& target, const Progress& progress) const;
     bool writePng(QIODevice& device, const Progress& progress) const;
+    // The caption below the figure, its top left corner at corner, perPoint device units a point
+    // across and down.
+    void paintCaption(QPainter& painter, const QPointF& corner, const QSizeF& perPoint) const;
 
     std::shared_ptr<const std::vector<FigureRecord>> records_;
     ExportOptions options_;

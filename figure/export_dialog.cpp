@@ -1,6 +1,7 @@
 #include "figure/export_dialog.h"
 
 #include "engine/messages.h"
+#include "figure/caption.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -27,6 +29,12 @@ namespace {
 
 // A screen pixel (at a ratio of 1) is 0.75 pt in the vector formats when no size is chosen.
 constexpr double kCmPerScreenPixel = 0.75 / 72.0 * 2.54;
+
+// A unit of the figure's coordinates, as the teacher knows it.
+QString unitMeaning() {
+    return QStringLiteral("Un'unit\u00e0 \u00e8 quella delle lunghezze dei segmenti scritte nella "
+                          "finestra dei dati.");
+}
 
 // PDF's largest page, in centimetres.
 constexpr double kMaxSideCm = kLargestPagePoints / 72.0 * 2.54;
@@ -108,11 +116,11 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
     form_->addRow(QStringLiteral("&Sfondo:"), background_);
 
     auto* vectorRow = new QHBoxLayout;
-    vectorSize_ = combo(
-        this,
-        print ? QStringLiteral("Dimensione") : QStringLiteral("Dimensione di PDF, SVG e TikZ"),
-        {print ? QStringLiteral("adatta alla pagina") : QStringLiteral("come sullo schermo"),
-         QStringLiteral("cm per unit\u00e0"), QStringLiteral("larghezza in cm")});
+    vectorSize_ = combo(this,
+                        print ? QStringLiteral("Dimensione")
+                              : QStringLiteral("Dimensione di PDF, SVG e TikZ"),
+                        {QStringLiteral("come sullo schermo"), QStringLiteral("cm per unit\u00e0"),
+                         QStringLiteral("larghezza in cm")});
     cmPerUnit_ = new QDoubleSpinBox(this);
     cmPerUnit_->setAccessibleName(QStringLiteral("Centimetri per unit\u00e0"));
     cmPerUnit_->setDecimals(3);
@@ -120,6 +128,7 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
     cmPerUnit_->setSingleStep(0.01);
     cmPerUnit_->setSuffix(QStringLiteral(" cm"));
     cmPerUnit_->setValue(options.cmPerUnit > 0.0 ? options.cmPerUnit : 0.05);
+    cmPerUnit_->setToolTip(unitMeaning());
     widthCm_ = new QDoubleSpinBox(this);
     widthCm_->setAccessibleName(QStringLiteral("Larghezza in centimetri"));
     widthCm_->setDecimals(1);
@@ -137,7 +146,18 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
                                          : QStringLiteral("&Dimensione PDF, SVG, TikZ:"),
                                    this);
     vectorLabel->setBuddy(vectorSize_);
+    if (print) {
+        // Fitting is a choice of its own: a size chosen above prints at that size.
+        fitToPage_ = new QCheckBox(QStringLiteral("Adatta alla &pagina"), this);
+        fitToPage_->setAccessibleName(QStringLiteral("Adatta alla pagina"));
+        fitToPage_->setChecked(options.fitToPage);
+        form_->addRow(fitToPage_);
+        connect(fitToPage_, &QCheckBox::toggled, this, &ExportDialog::refresh);
+    }
     form_->addRow(vectorLabel, vectorRow);
+    unit_ = new QLabel(this);
+    unit_->setWordWrap(true);
+    form_->addRow(unit_);
 
     if (!print) {
         auto* pngRow = new QHBoxLayout;
@@ -167,9 +187,19 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
 
     caption_ = new QCheckBox(QStringLiteral("Didas&calia"), this);
     caption_->setAccessibleName(QStringLiteral("Didascalia"));
-    caption_->setToolTip(QStringLiteral("I valori delle serie di curve sotto la figura"));
+    caption_->setToolTip(QStringLiteral("Un testo sotto la figura: i valori delle serie di curve, "
+                                        "da cambiare a piacere"));
     caption_->setChecked(options.caption);
     form_->addRow(caption_);
+    captionText_ = new QPlainTextEdit(this);
+    captionText_->setAccessibleName(QStringLiteral("Testo della didascalia"));
+    captionText_->setTabChangesFocus(true);
+    captionText_->setPlainText(options.captionTyped ? options.captionText : figure.offeredCaption);
+    captionText_->setFixedHeight(captionText_->fontMetrics().lineSpacing() * 4 +
+                                 2 * captionText_->frameWidth() + 8);
+    form_->addRow(captionText_);
+    connect(caption_, &QCheckBox::toggled, this, &ExportDialog::refresh);
+    connect(captionText_, &QPlainTextEdit::textChanged, this, &ExportDialog::refresh);
 
     picture_ = new QLabel(this);
     picture_->setAccessibleName(QStringLiteral("Anteprima"));
@@ -181,6 +211,7 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
     result_ = new QLabel(this);
     result_->setAccessibleName(QStringLiteral("Dimensione della figura"));
     result_->setWordWrap(true);
+    result_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     layout->addWidget(result_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -203,6 +234,12 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
             // The text, not the value: the box's own signals wait for a text it can take.
             connect(box->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
                     &ExportDialog::refresh);
+            // A step by the arrows or the keys sets the text with the line's signals blocked.
+            if (auto* real = qobject_cast<QDoubleSpinBox*>(box)) {
+                connect(real, &QDoubleSpinBox::valueChanged, this, &ExportDialog::refresh);
+            } else if (auto* whole = qobject_cast<QSpinBox*>(box)) {
+                connect(whole, &QSpinBox::valueChanged, this, &ExportDialog::refresh);
+            }
             box->installEventFilter(this);
         }
     }
@@ -231,6 +268,11 @@ ExportOptions ExportDialog::options() const {
         }
     }
     options.caption = caption_->isChecked();
+    options.captionText = captionText_->toPlainText();
+    options.captionTyped = options.captionText != figure_.offeredCaption;
+    if (fitToPage_ != nullptr) {
+        options.fitToPage = fitToPage_->isChecked();
+    }
     return options;
 }
 
@@ -248,17 +290,9 @@ QString ExportDialog::problem() const {
     }
     const ExportOptions chosen = options();
     const QRect area = areaRect();
-    const double unitsAcross = area.width() / figure_.pixelsPerUnitX;
-    const double unitsDown = area.height() / figure_.pixelsPerUnitY;
-    double widthCm = 0.0;
-    double heightCm = 0.0;
-    if (chosen.cmPerUnit > 0.0) {
-        widthCm = unitsAcross * chosen.cmPerUnit;
-        heightCm = unitsDown * chosen.cmPerUnit;
-    } else if (chosen.widthCm > 0.0 && unitsAcross > 0.0) {
-        widthCm = chosen.widthCm;
-        heightCm = chosen.widthCm * unitsDown / unitsAcross;
-    }
+    const QSizeF cm = chosen.cmPerUnit > 0.0 || chosen.widthCm > 0.0 ? figureCm() : QSizeF();
+    const double widthCm = cm.width();
+    const double heightCm = cm.height();
     if ((widthCm > 0.0 || heightCm > 0.0) &&
         (std::max(widthCm, heightCm) > kMaxSideCm || std::min(widthCm, heightCm) < kMinSideCm)) {
         return QStringLiteral("La figura sarebbe di %1 \u00d7 %2 cm: ogni lato deve misurare da "
@@ -283,39 +317,52 @@ QString ExportDialog::problem() const {
     return {};
 }
 
-QString ExportDialog::sizeText() const {
+QSizeF ExportDialog::figureCm() const {
     const ExportOptions chosen = options();
     const QRect area = areaRect();
     const double unitsAcross = area.width() / figure_.pixelsPerUnitX;
     const double unitsDown = area.height() / figure_.pixelsPerUnitY;
-    QString vector;
     if (chosen.cmPerUnit > 0.0) {
-        vector = QStringLiteral("%1 \u00d7 %2 cm")
-                     .arg(number(unitsAcross * chosen.cmPerUnit, 1),
-                          number(unitsDown * chosen.cmPerUnit, 1));
-    } else if (chosen.widthCm > 0.0 && unitsAcross > 0.0) {
-        vector = QStringLiteral("%1 \u00d7 %2 cm")
-                     .arg(number(chosen.widthCm, 1),
-                          number(chosen.widthCm * unitsDown / unitsAcross, 1));
-    } else if (purpose_ == Purpose::Print) {
-        vector = QStringLiteral("adattata alla pagina");
-    } else {
-        const double dpr = figure_.pixels.devicePixelRatio();
-        vector = QStringLiteral("%1 \u00d7 %2 cm")
-                     .arg(number(area.width() / dpr * kCmPerScreenPixel, 1),
-                          number(area.height() / dpr * kCmPerScreenPixel, 1));
+        return {unitsAcross * chosen.cmPerUnit, unitsDown * chosen.cmPerUnit};
     }
+    if (chosen.widthCm > 0.0 && unitsAcross > 0.0) {
+        return {chosen.widthCm, chosen.widthCm * unitsDown / unitsAcross};
+    }
+    const double dpr = figure_.pixels.devicePixelRatio();
+    return {area.width() / dpr * kCmPerScreenPixel, area.height() / dpr * kCmPerScreenPixel};
+}
+
+double ExportDialog::captionPoints() const {
+    if (!caption_->isChecked()) {
+        return 0.0;
+    }
+    return captionHeight(typedCaption(captionText_->toPlainText(), {}).size());
+}
+
+QString ExportDialog::sizeText() const {
+    const ExportOptions chosen = options();
+    const QRect area = areaRect();
+    // The stated size is the whole page written or printed, the caption included.
+    const QSizeF figure = figureCm();
+    const double caption = captionPoints();
+    const QString vector =
+        QStringLiteral("%1 \u00d7 %2 cm")
+            .arg(number(figure.width(), 1), number(figure.height() + caption / 72.0 * 2.54, 1));
     if (purpose_ == Purpose::Print) {
-        return QStringLiteral("Stampa: ") + vector;
+        return chosen.fitToPage ? QStringLiteral("Stampa: adattata alla pagina")
+                                : QStringLiteral("Stampa: ") + vector;
     }
     const int width = chosen.pngWidth > 0
                           ? chosen.pngWidth
                           : static_cast<int>(std::lround(area.width() * chosen.pngScale));
-    const int height =
+    const int figureHeight =
         chosen.pngWidth > 0
             ? static_cast<int>(std::lround(chosen.pngWidth * area.height() /
                                            static_cast<double>(std::max(1, area.width()))))
             : static_cast<int>(std::lround(area.height() * chosen.pngScale));
+    // The caption at the PNG's pixels a point of the vectors' page, down.
+    const double pixelsPerPoint = figureHeight / std::max(figure.height() / 2.54 * 72.0, 1e-9);
+    const int height = figureHeight + static_cast<int>(std::lround(caption * pixelsPerPoint));
     return QStringLiteral("PDF, SVG, TikZ: %1; PNG: %2 \u00d7 %3 pixel")
         .arg(vector, number(width, 0), number(height, 0));
 }
@@ -323,12 +370,39 @@ QString ExportDialog::sizeText() const {
 void ExportDialog::refresh() {
     cmPerUnit_->setVisible(vectorSize_->currentIndex() == PerUnit);
     widthCm_->setVisible(vectorSize_->currentIndex() == Width);
+    const bool sized = fitToPage_ == nullptr || !fitToPage_->isChecked();
+    for (QWidget* control : {static_cast<QWidget*>(vectorSize_), static_cast<QWidget*>(cmPerUnit_),
+                             static_cast<QWidget*>(widthCm_)}) {
+        control->setEnabled(sized);
+    }
     if (pngSize_ != nullptr) {
         pngWidth_->setVisible(pngSize_->currentIndex() == PngWidth);
+    }
+    captionText_->setEnabled(caption_->isChecked());
+    // What a unit is, and what it makes of the segment the teacher typed.
+    const bool perUnit = sized && vectorSize_->currentIndex() == PerUnit;
+    unit_->setVisible(perUnit);
+    if (perUnit) {
+        QString text = unitMeaning();
+        if (figure_.segmentOA > 0.0 && cmPerUnit_->hasAcceptableInput()) {
+            text += QStringLiteral(" OA, lungo %1, misura %2 cm.")
+                        .arg(bound(figure_.segmentOA),
+                             number(figure_.segmentOA * cmPerUnit_->value(), 1));
+        }
+        unit_->setText(text);
     }
     const QString why = problem();
     result_->setText(why.isEmpty() ? sizeText() : why);
     ok_->setEnabled(why.isEmpty());
+    // The size line is read out with each control that changes it, and with OK.
+    result_->setAccessibleDescription(result_->text());
+    for (QWidget* control : {static_cast<QWidget*>(vectorSize_), static_cast<QWidget*>(cmPerUnit_),
+                             static_cast<QWidget*>(widthCm_), static_cast<QWidget*>(pngSize_),
+                             static_cast<QWidget*>(pngWidth_), static_cast<QWidget*>(ok_)}) {
+        if (control != nullptr) {
+            control->setAccessibleDescription(result_->text());
+        }
+    }
 
     // The plot's own pixels over the chosen area, the background in the chosen colour: what a
     // PNG at 1x holds, scaled into the box. The sizes do not change it.

@@ -11,6 +11,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -26,6 +27,10 @@ struct ExportSnapshot {
     QRect drawing;
     double pixelsPerUnitX = 1.0;
     double pixelsPerUnitY = 1.0;
+    // The caption offered: the values of the distinct sets on the plot, a line each.
+    QString offeredCaption;
+    // The length of OA as typed in the entry window, in the figure's units (0: no set).
+    double segmentOA = 0.0;
 };
 
 // The narrowest side of a vector figure the dialog lets out; the largest sizes are the writers'
@@ -61,6 +66,11 @@ private:
     void refresh();
     QRect areaRect() const;
     QString sizeText() const;
+    // The figure's size in centimetres with the choices, its caption left out; empty when it has
+    // none of its own (fitted to the page).
+    QSizeF figureCm() const;
+    // The caption's height in points with the choices.
+    double captionPoints() const;
 
     ExportSnapshot figure_;
     Purpose purpose_;
@@ -72,7 +82,10 @@ private:
     QDoubleSpinBox* widthCm_;
     QComboBox* pngSize_ = nullptr;
     QSpinBox* pngWidth_ = nullptr;
+    QCheckBox* fitToPage_ = nullptr;
+    QLabel* unit_;
     QCheckBox* caption_;
+    QPlainTextEdit* captionText_;
     QLabel* result_;
     QPushButton* ok_;
     QLabel* picture_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace figure {
 
 // Which part of the plot leaves the program: the drawing's own box (what was drawn since the last
@@ -23,8 +25,13 @@ struct ExportOptions {
     // above 0; the resolution is written in the file.
     double pngScale = 1.0;
     int pngWidth = 0;
-    // The values of the curve sets under the figure.
+    // A caption under the figure: the values of the curve sets as offered, or, when typed, the
+    // teacher's own text (one or more lines).
     bool caption = false;
+    bool captionTyped = false;
+    QString captionText;
+    // Print: fitted to the printable area, or at the size chosen above.
+    bool fitToPage = true;
 };
 
 } // namespace figure

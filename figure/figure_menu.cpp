@@ -3,6 +3,7 @@
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/palette.h"
+#include "figure/caption.h"
 #include "figure/figure.h"
 
 #include <QAction>
@@ -205,6 +206,10 @@ ExportSnapshot FigureMenu::snapshot() const {
     snapshot.drawing = frame.area;
     snapshot.pixelsPerUnitX = frame.unitX;
     snapshot.pixelsPerUnitY = frame.unitY;
+    snapshot.offeredCaption = captionText(captionLines(canvas_.figure().snapshot()));
+    if (const FigureRecord* last = canvas_.figure().lastCurveSet()) {
+        snapshot.segmentOA = last->set.VALa;
+    }
     return snapshot;
 }
 
@@ -269,22 +274,46 @@ void FigureMenu::copyFigure() {
     QGuiApplication::clipboard()->setMimeData(FigureExport(canvas_, options_).mimeData());
 }
 
+QString FigureMenu::printFileName() const {
+    const QString construction = documentName_ ? documentName_() : QString();
+    const QString name = construction.isEmpty()
+                             ? QStringLiteral("figura.pdf")
+                             : QFileInfo(construction).completeBaseName() + QStringLiteral(".pdf");
+    return QDir(folder_).filePath(name);
+}
+
 void FigureMenu::printFigure() {
     ExportDialog choices(snapshot(), ExportDialog::Purpose::Print, options_, &window_);
     if (choices.exec() != QDialog::Accepted) {
         return;
     }
     options_ = choices.options();
+    const FigureExport figure(canvas_, options_);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    // The page turned as the figure is; the print dialog lets the user turn it otherwise.
+    const QSizeF size = figure.pointSize();
+    printer.setPageOrientation(size.height() > size.width() ? QPageLayout::Portrait
+                                                            : QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("MORVENTA"));
+    // Printing to a file proposes this name; a printer, when there is one, stays the choice.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(printFileName());
+    printer.setOutputFormat(format);
     QPrintDialog dialog(&printer, &window_);
     dialog.setWindowTitle(QStringLiteral("Stampa figura"));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    const QString problem = figure.printProblem(printer);
+    if (!problem.isEmpty()) {
+        engine::MsgBox(problem);
+        return;
+    }
     const BusyCursor busy(canvas_.figure());
-    FigureExport(canvas_, options_).print(printer);
+    if (figure.print(printer) && printer.outputFormat() == QPrinter::PdfFormat &&
+        !printer.outputFileName().isEmpty()) {
+        folder_ = QFileInfo(printer.outputFileName()).absolutePath();
+    }
 }
 
 } // namespace figure

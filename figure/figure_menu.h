@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -59,6 +61,12 @@ public:
     // What the export dialog shows of the figure as it stands.
     ExportSnapshot snapshot() const;
 
+    // The construction the plot holds, whose name a print to a file takes (empty: none).
+    void setDocumentName(std::function<QString()> name) { documentName_ = std::move(name); }
+    // The file a print to a file proposes: the construction's name, else "figura.pdf", in the
+    // last folder used.
+    QString printFileName() const;
+
     // The folder and format the next save dialog starts with.
     QString lastFolder() const { return folder_; }
     FigureFormat lastFormat() const { return format_; }
@@ -83,6 +91,7 @@ private:
     QString folder_;
     FigureFormat format_ = FigureFormat::Png;
     ExportOptions options_;
+    std::function<QString()> documentName_;
 };
 
 } // namespace figure

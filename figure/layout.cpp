@@ -1,6 +1,7 @@
 #include "figure/layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace figure {
@@ -163,7 +164,7 @@ VectorPage vectorPage(const Frame& frame, const ExportOptions& options) {
     return page;
 }
 
-PngPage pngPage(const Frame& frame, const ExportOptions& options) {
+PngPage pngPage(const Frame& frame, const ExportOptions& options, double captionPoints) {
     PngPage png;
     const int width = std::max(1, frame.area.width());
     if (options.pngWidth > 0) {
@@ -180,10 +181,25 @@ PngPage pngPage(const Frame& frame, const ExportOptions& options) {
     const double w = std::clamp(std::round(width * png.scale), 1.0, double{kLargestPngSide});
     const double h = std::clamp(std::round(std::max(1, frame.area.height()) * png.scale), 1.0,
                                 double{kLargestPngSide});
-    png.size = QSize(static_cast<int>(w), static_cast<int>(h));
-    // 96 per inch for a device pixel at the screen's ratio: a pixel of the PNG is 1/scale of it.
-    png.dotsPerMetre = static_cast<int>(std::lround(96.0 * frame.dpr * png.scale / 0.0254));
+    png.figure = QSize(static_cast<int>(w), static_cast<int>(h));
+    // The pixel count follows the scale, the physical size the vectors' page.
+    const VectorPage page = vectorPage(frame, options);
+    png.pixelsPerPoint =
+        QSizeF(w / std::max(page.size.width(), 1e-9), h / std::max(page.size.height(), 1e-9));
+    const double below = std::max(0.0, captionPoints) * png.pixelsPerPoint.height();
+    const double whole = std::clamp(h + std::round(below), 1.0, double{kLargestPngSide});
+    png.size = QSize(png.figure.width(), static_cast<int>(whole));
+    const auto perMetre = [](double perPoint) {
+        return static_cast<int>(
+            std::clamp(std::lround(perPoint * 72.0 / 0.0254), 1L, long{INT_MAX}));
+    };
+    png.dotsPerMetreX = perMetre(png.pixelsPerPoint.width());
+    png.dotsPerMetreY = perMetre(png.pixelsPerPoint.height());
     return png;
+}
+
+double captionHeight(std::size_t lines) {
+    return lines == 0 ? 0.0 : kCaptionGap + static_cast<double>(lines) * kCaptionLeading;
 }
 
 QString sizeProblem(const Frame& frame, const ExportOptions& options, bool png) {

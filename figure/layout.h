@@ -53,14 +53,23 @@ struct VectorPage {
 };
 VectorPage vectorPage(const Frame& frame, const ExportOptions& options);
 
-// A PNG's size in pixels, its pixels per device pixel and its resolution in dots per metre, which
-// gives it the vector page's physical size.
+// A PNG's size in pixels (the figure's, then the caption's below it), its pixels per device pixel
+// and per point of the vector page, and its resolution in dots per metre, which gives it the
+// vector page's physical size: placed in a document, it takes the size chosen for the vectors.
 struct PngPage {
     QSize size;
+    QSize figure;
     double scale = 1.0;
-    int dotsPerMetre = 3780;
+    // Across and down: a unit of the figure may take more screen pixels one way than the other,
+    // and the vectors' page keeps the units equal.
+    QSizeF pixelsPerPoint{1.0 / 0.75, 1.0 / 0.75};
+    int dotsPerMetreX = 3780;
+    int dotsPerMetreY = 3780;
 };
-PngPage pngPage(const Frame& frame, const ExportOptions& options);
+PngPage pngPage(const Frame& frame, const ExportOptions& options, double captionPoints = 0.0);
+
+// The height a caption of that many lines adds below the figure, in points.
+double captionHeight(std::size_t lines);
 
 // Why the options cannot be written at this frame (an Italian sentence), or an empty string.
 QString sizeProblem(const Frame& frame, const ExportOptions& options, bool png);

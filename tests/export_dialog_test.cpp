@@ -3,6 +3,7 @@
 // written) and the save dialog (the name written exactly as typed, or the reason why not).
 
 #include "engine/toolkit.h"
+#include "figure/export.h"
 #include "figure/export_dialog.h"
 #include "figure/figure.h"
 #include "figure/figure_menu.h"
@@ -24,9 +25,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -533,13 +536,18 @@ private slots:
             named<QComboBox>(dialog, QStringLiteral("Area"))->setCurrentIndex(1);
         });
         QStringList seen;
-        Answers answers([&seen](QWidget* dialog, int) {
+        auto answers = std::make_unique<Answers>([&seen](QWidget* dialog, int) {
             if (auto* options = qobject_cast<figure::ExportDialog*>(dialog)) {
                 auto* background = named<QComboBox>(dialog, QStringLiteral("Sfondo"));
                 const auto* model = qobject_cast<QStandardItemModel*>(background->model());
                 seen << options->windowTitle() << background->currentText()
                      << named<QComboBox>(dialog, QStringLiteral("Area"))->currentText()
-                     << named<QComboBox>(dialog, QStringLiteral("Dimensione"))->currentText()
+                     << QString::number(
+                            named<QCheckBox>(dialog, QStringLiteral("Adatta alla pagina"))
+                                ->isChecked())
+                     << QString::number(
+                            named<QComboBox>(dialog, QStringLiteral("Dimensione"))->isEnabled())
+                     << named<QLabel>(dialog, QStringLiteral("Dimensione della figura"))->text()
                      << QString::number(model->item(1)->isEnabled())
                      << QString::number(
                             named<QComboBox>(dialog, QStringLiteral("Dimensione del PNG")) !=
@@ -551,10 +559,239 @@ private slots:
             }
         });
         menu().printFigure();
-        QCOMPARE(seen, QStringList({QStringLiteral("Opzioni di stampa"), QStringLiteral("Bianco"),
-                                    QStringLiteral("Tutto il grafico"),
-                                    QStringLiteral("adatta alla pagina"), QStringLiteral("0"),
-                                    QStringLiteral("0"), QStringLiteral("Stampa figura")}));
+        QCOMPARE(seen,
+                 QStringList({QStringLiteral("Opzioni di stampa"), QStringLiteral("Bianco"),
+                              QStringLiteral("Tutto il grafico"), QStringLiteral("1"),
+                              QStringLiteral("0"), QStringLiteral("Stampa: adattata alla pagina"),
+                              QStringLiteral("0"), QStringLiteral("0"),
+                              QStringLiteral("Stampa figura")}));
+        answers.reset();
+        // Not fitted, the size chosen is the size stated for the print.
+        Answers sized([&seen](QWidget* dialog, int) {
+            if (qobject_cast<figure::ExportDialog*>(dialog) != nullptr) {
+                named<QCheckBox>(dialog, QStringLiteral("Adatta alla pagina"))->setChecked(false);
+                auto* size = named<QComboBox>(dialog, QStringLiteral("Dimensione"));
+                seen << QString::number(size->isEnabled());
+                size->setCurrentIndex(2);
+                typeSize(named<QDoubleSpinBox>(dialog, QStringLiteral("Larghezza in centimetri")),
+                         QStringLiteral("12"));
+                seen << named<QLabel>(dialog, QStringLiteral("Dimensione della figura"))
+                            ->text()
+                            .section(QLatin1Char(' '), 0, 2);
+                pressOk(dialog);
+            } else if (auto* print = qobject_cast<QPrintDialog*>(dialog)) {
+                print->reject();
+            }
+        });
+        seen.clear();
+        menu().printFigure();
+        QCOMPARE(seen,
+                 QStringList(
+                     {QStringLiteral("1"),
+                      QStringLiteral("Stampa: %1 \u00d7").arg(QLocale().toString(12.0, 'f', 1))}));
+        QCOMPARE(menu().exportOptions().fitToPage, false);
+        QCOMPARE(menu().exportOptions().widthCm, 12.0);
+    }
+
+    // The caption offered is the values of the distinct sets, each once in drawing order; the
+    // teacher's own text replaces it, is kept, and the stated size makes room for it.
+    void captionOfferedAndTyped() {
+        // The first set drawn again with the same values, in the next colour.
+        form4().Text1->setText(QStringLiteral("0"));
+        form4().Text2->setText(QStringLiteral("0"));
+        QTest::mouseClick(form4().Command4, Qt::LeftButton);
+        QString offered;
+        QString withoutCaption;
+        QString withCaption;
+        const figure::ExportOptions chosen = chooseAndExport([&](QWidget* dialog) {
+            named<QComboBox>(dialog, QStringLiteral("Dimensione di PDF, SVG e TikZ"))
+                ->setCurrentIndex(2);
+            typeSize(named<QDoubleSpinBox>(dialog, QStringLiteral("Larghezza in centimetri")),
+                     QStringLiteral("12"));
+            auto* text = named<QPlainTextEdit>(dialog, QStringLiteral("Testo della didascalia"));
+            QVERIFY(text != nullptr);
+            offered = text->toPlainText();
+            QVERIFY(!text->isEnabled());
+            auto* line = named<QLabel>(dialog, QStringLiteral("Dimensione della figura"));
+            withoutCaption = line->text();
+            auto* box = named<QCheckBox>(dialog, QStringLiteral("Didascalia"));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            QVERIFY(text->isEnabled());
+            withCaption = line->text();
+            // Typed as a user types: all of it replaced by two lines.
+            text->setFocus();
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("Esercizio 3"));
+            QTest::keyClick(text, Qt::Key_Return);
+            QTest::keyClicks(text, QStringLiteral("Le curve (OA = 100)"));
+        });
+        // The segments once, then the set drawn on arrival and the three drawn since.
+        QStringList lines = offered.split(QLatin1Char('\n'));
+        QVERIFY2(lines.value(0).startsWith(QStringLiteral("OA ")), qPrintable(offered));
+        lines.removeFirst();
+        const QLocale locale;
+        QCOMPARE(
+            lines,
+            QStringList({QStringLiteral("t1 0, t2 0; AB da A"),
+                         QStringLiteral("t1 0, t2 0; AB da A; corde"),
+                         QStringLiteral("t1 1, t2 %1; AB da A; corde").arg(locale.toString(0.25)),
+                         QStringLiteral("t1 2, t2 %1; AB da A; corde").arg(locale.toString(0.5))}));
+        // Five lines of caption: 6 pt of gap and 10 pt a line, 1.98 cm more.
+        const auto heightOf = [](const QString& line) {
+            return QLocale().toDouble(line.section(QLatin1Char(' '), 5, 5));
+        };
+        QVERIFY2(std::abs(heightOf(withCaption) - heightOf(withoutCaption) - 56.0 / 72.0 * 2.54) <=
+                     0.051,
+                 qPrintable(withoutCaption + QStringLiteral(" / ") + withCaption));
+        QVERIFY(chosen.caption);
+        QVERIFY(chosen.captionTyped);
+        QCOMPARE(chosen.captionText, QStringLiteral("Esercizio 3\nLe curve (OA = 100)"));
+        // Opened again, the dialog shows the text typed.
+        QString shown;
+        Answers again([&shown](QWidget* dialog, int) {
+            if (auto* options = qobject_cast<figure::ExportDialog*>(dialog)) {
+                shown = named<QPlainTextEdit>(dialog, QStringLiteral("Testo della didascalia"))
+                            ->toPlainText();
+                options->reject();
+            }
+        });
+        menu().exportFigure();
+        QCOMPARE(shown, chosen.captionText);
+    }
+
+    // The size the dialog states is the size written: the PDF's page and the SVG's in
+    // centimetres, the PNG's pixels, and the PNG's resolution, which gives it the vectors'
+    // physical size in a word processor; at scale 1 and 2, with and without a caption.
+    void statedSizeIsTheWrittenSize_data() {
+        QTest::addColumn<int>("vectorSize"); // entries of the size box
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("pngSize");
+        QTest::addColumn<bool>("caption");
+        QTest::newRow("as on the screen, 1x") << 0 << "" << 0 << false;
+        QTest::newRow("as on the screen, 2x, caption") << 0 << "" << 1 << true;
+        QTest::newRow("12 cm wide, 1x, caption") << 2 << "12" << 0 << true;
+        QTest::newRow("12 cm wide, 2x") << 2 << "12" << 1 << false;
+        QTest::newRow("a tenth of a cm per unit, 2x, caption")
+            << 1 << QLocale().toString(0.1) << 1 << true;
+    }
+
+    void statedSizeIsTheWrittenSize() {
+        QFETCH(int, vectorSize);
+        QFETCH(QString, value);
+        QFETCH(int, pngSize);
+        QFETCH(bool, caption);
+        QString stated;
+        const figure::ExportOptions chosen = chooseAndExport([&](QWidget* dialog) {
+            named<QComboBox>(dialog, QStringLiteral("Dimensione di PDF, SVG e TikZ"))
+                ->setCurrentIndex(vectorSize);
+            if (vectorSize == 1) {
+                typeSize(named<QDoubleSpinBox>(dialog, QStringLiteral("Centimetri per unit\u00e0")),
+                         value);
+            } else if (vectorSize == 2) {
+                typeSize(named<QDoubleSpinBox>(dialog, QStringLiteral("Larghezza in centimetri")),
+                         value);
+            }
+            named<QComboBox>(dialog, QStringLiteral("Dimensione del PNG"))
+                ->setCurrentIndex(pngSize);
+            named<QCheckBox>(dialog, QStringLiteral("Didascalia"))->setChecked(caption);
+            stated = named<QLabel>(dialog, QStringLiteral("Dimensione della figura"))->text();
+        });
+        // "PDF, SVG, TikZ: 12,0 × 9,3 cm; PNG: 736 × 571 pixel"
+        const QRegularExpression line(QStringLiteral(
+            "^PDF, SVG, TikZ: ([0-9.,]+) \u00d7 ([0-9.,]+) cm; PNG: ([0-9.,]+) \u00d7 ([0-9.,]+) "
+            "pixel$"));
+        const QRegularExpressionMatch parts = line.match(stated);
+        QVERIFY2(parts.hasMatch(), qPrintable(stated));
+        const QLocale locale;
+        const QSizeF cm(locale.toDouble(parts.captured(1)), locale.toDouble(parts.captured(2)));
+        const QSize pixels(locale.toInt(parts.captured(3)), locale.toInt(parts.captured(4)));
+        const figure::FigureExport figure(form4().plot(), chosen);
+        const auto near = [](double written, double shown) {
+            return std::abs(written - shown) <= 0.06; // the tenth shown, and whole dots a metre
+        };
+        // The PDF's page in points.
+        const QByteArray pdf = figure.pdf();
+        const qsizetype box = pdf.indexOf("/MediaBox [0 0 ");
+        QVERIFY(box >= 0);
+        const QList<QByteArray> page =
+            pdf.mid(box + 15, pdf.indexOf(']', box) - box - 15).trimmed().split(' ');
+        QCOMPARE(page.size(), 2);
+        const QSizeF pdfCm(page[0].toDouble() / 72.0 * 2.54, page[1].toDouble() / 72.0 * 2.54);
+        QVERIFY2(near(pdfCm.width(), cm.width()) && near(pdfCm.height(), cm.height()),
+                 qPrintable(QStringLiteral("PDF %1 x %2 cm, stated %3")
+                                .arg(pdfCm.width())
+                                .arg(pdfCm.height())
+                                .arg(stated)));
+        // The SVG's in CSS pixels, 96 to the inch.
+        const QByteArray svg = figure.svg();
+        const QRegularExpression size(
+            QStringLiteral("width=\"([0-9.]+)px\" height=\"([0-9.]+)px\""));
+        const QRegularExpressionMatch svgSize = size.match(QString::fromUtf8(svg.left(400)));
+        QVERIFY(svgSize.hasMatch());
+        QVERIFY2(near(svgSize.captured(1).toDouble() / 96.0 * 2.54, cm.width()) &&
+                     near(svgSize.captured(2).toDouble() / 96.0 * 2.54, cm.height()),
+                 qPrintable(svgSize.captured(0) + QStringLiteral(", stated ") + stated));
+        // The PNG's pixels exactly, and its resolution giving the stated centimetres.
+        QImage png;
+        QVERIFY(png.loadFromData(figure.data(figure::FigureFormat::Png), "PNG"));
+        QCOMPARE(png.size(), pixels);
+        const QSizeF pngCm(png.width() / double(png.dotsPerMeterX()) * 100.0,
+                           png.height() / double(png.dotsPerMeterY()) * 100.0);
+        QVERIFY2(near(pngCm.width(), cm.width()) && near(pngCm.height(), cm.height()),
+                 qPrintable(QStringLiteral("PNG %1 x %2 cm, stated %3")
+                                .arg(pngCm.width())
+                                .arg(pngCm.height())
+                                .arg(stated)));
+        // The pixel count follows the scale: twice the pixels of 1x at 2x.
+        figure::ExportOptions once = chosen;
+        once.pngScale = 1.0;
+        const QSize single = figure::FigureExport(form4().plot(), once).pngSize();
+        QVERIFY(std::abs(png.width() - single.width() * chosen.pngScale) <= 1);
+    }
+
+    // The size line, which also gives the reason a size is refused, is read out with the size's
+    // controls; what a unit is, and what it makes of OA, is said as the size is typed.
+    void sizeLineReadOutAndUnitSaid() {
+        const double oa = form4().plot().figure().lastCurveSet()->set.VALa;
+        QStringList seen;
+        Answers answers([&](QWidget* dialog, int) {
+            if (auto* options = qobject_cast<figure::ExportDialog*>(dialog)) {
+                named<QComboBox>(dialog, QStringLiteral("Dimensione di PDF, SVG e TikZ"))
+                    ->setCurrentIndex(1);
+                auto* box =
+                    named<QDoubleSpinBox>(dialog, QStringLiteral("Centimetri per unit\u00e0"));
+                auto* line = named<QLabel>(dialog, QStringLiteral("Dimensione della figura"));
+                const auto description = [](QWidget* widget) {
+                    return QAccessible::queryAccessibleInterface(widget)->text(
+                        QAccessible::Description);
+                };
+                for (const QString& typed : {QLocale().toString(0.1), QStringLiteral("0")}) {
+                    typeSize(box, typed);
+                    seen << line->text() << description(box) << description(line);
+                    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                        if (label->isVisible() && label->text().startsWith(QStringLiteral("Un'"))) {
+                            seen << label->text();
+                        }
+                    }
+                }
+                options->reject();
+            }
+        });
+        menu().exportFigure();
+        QCOMPARE(seen.size(), 8);
+        QVERIFY2(seen[0].startsWith(QStringLiteral("PDF, SVG, TikZ: ")), qPrintable(seen[0]));
+        QCOMPARE(seen[1], seen[0]);
+        QCOMPARE(seen[2], seen[0]);
+        QCOMPARE(seen[3], QStringLiteral("Un'unit\u00e0 \u00e8 quella delle lunghezze dei "
+                                         "segmenti scritte nella finestra dei dati. OA, lungo %1, "
+                                         "misura %2 cm.")
+                              .arg(QLocale().toString(oa), QLocale().toString(oa * 0.1, 'f', 1)));
+        // A text it cannot take: the reason, read out too.
+        QVERIFY2(seen[4].contains(QStringLiteral("non va")), qPrintable(seen[4]));
+        QCOMPARE(seen[5], seen[4]);
+        QCOMPARE(seen[6], seen[4]);
+        QCOMPARE(seen[7], seen[3].section(QLatin1Char('.'), 0, 0) + QLatin1Char('.'));
     }
 
     // The name typed is the file written, or the reason is given and the dialog stays open on

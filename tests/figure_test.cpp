@@ -19,11 +19,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,6 +38,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -1086,6 +1091,258 @@ private slots:
                                 .arg(box.height())
                                 .arg(fitted.width())
                                 .arg(fitted.height())));
+        const QPointF centre = QRectF(box).center();
+        QVERIFY(std::abs(centre.x() - paintable.center().x()) <= 2);
+        QVERIFY(std::abs(centre.y() - paintable.center().y()) <= 2);
+    }
+
+    // The teacher's caption in every format: the text in the SVG, the TikZ and the PDF; in the PNG
+    // (and so the clipboard's image) the same ink as poppler draws from the PDF at its size, under
+    // the figure's pixels left as they were.
+    void captionInEveryFormat() {
+        drawSets(3);
+        figure::ExportOptions options;
+        options.widthCm = 12.0;
+        options.pngScale = 2.0;
+        const figure::FigureExport plain(plot(), options);
+        options.caption = true;
+        options.captionTyped = true;
+        options.captionText = QStringLiteral("Esercizio 3\nLe curve (OA = 86)");
+        const figure::FigureExport figure(plot(), options);
+        const QByteArray svg = figure.svg();
+        const QByteArray tikz = figure.tikz();
+        QVERIFY(svg.contains(">Esercizio 3</text>"));
+        QVERIFY(svg.contains(">Le curve (OA = 86)</text>"));
+        QVERIFY(tikz.contains("{Esercizio 3}"));
+        QVERIFY(tikz.contains("{Le curve (OA = 86)}"));
+        const QString pdf = folder_.filePath(QStringLiteral("didascalia.pdf"));
+        QVERIFY(writeText(pdf, figure.pdf()));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, folder_.path(),
+                           output),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Esercizio 3")) &&
+                     output.contains(QStringLiteral("Le curve (OA = 86)")),
+                 qPrintable(output));
+
+        const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
+        const QImage without = plain.image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.width(), without.width());
+        QVERIFY(png.height() > without.height());
+        QVERIFY(png.copy(0, 0, without.width(), without.height()) == without);
+        const QImage render =
+            renderPdf(pdf, png.size(), output).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        // The ink below the figure: its box and its amount, against the PDF's.
+        const auto ink = [&without](const QImage& image, int& amount) {
+            QRect box;
+            amount = 0;
+            for (int y = without.height(); y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        box |= QRect(x, y, 1, 1);
+                        ++amount;
+                    }
+                }
+            }
+            return box;
+        };
+        int pngInk = 0;
+        int pdfInk = 0;
+        const QRect pngBox = ink(png, pngInk);
+        const QRect pdfBox = ink(render, pdfInk);
+        const int slack = std::max(3, png.height() / 200);
+        QVERIFY2(!pngBox.isEmpty() && std::abs(pngBox.left() - pdfBox.left()) <= slack &&
+                     std::abs(pngBox.right() - pdfBox.right()) <= 4 * slack &&
+                     std::abs(pngBox.top() - pdfBox.top()) <= slack &&
+                     std::abs(pngBox.bottom() - pdfBox.bottom()) <= slack &&
+                     std::abs(pngInk - pdfInk) < pdfInk / 3,
+                 qPrintable(QStringLiteral("PNG %1,%2 %3x%4 (%5), PDF %6,%7 %8x%9 (%10)")
+                                .arg(pngBox.x())
+                                .arg(pngBox.y())
+                                .arg(pngBox.width())
+                                .arg(pngBox.height())
+                                .arg(pngInk)
+                                .arg(pdfBox.x())
+                                .arg(pdfBox.y())
+                                .arg(pdfBox.width())
+                                .arg(pdfBox.height())
+                                .arg(pdfInk)));
+        // Another text, other ink: the PNG draws the text it is given.
+        options.captionText = QStringLiteral("Esercizio 4\nLe curve (OA = 86)");
+        QVERIFY(
+            figure::FigureExport(plot(), options).image().convertToFormat(QImage::Format_RGB32) !=
+            png);
+        // The clipboard's image is the PNG's.
+        std::unique_ptr<QMimeData> copied(figure.mimeData());
+        QVERIFY(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32) ==
+                png);
+    }
+
+    // A tall figure: OA upright and AB short, drawn alone on the cleared plot.
+    void drawTallFigure() {
+        flow_->values().VALa = 100.0;
+        flow_->values().VALb = 90.0;
+        flow_->values().VALc = 20.0;
+        flow_->values().VALd = 0.0;
+        form4().Command2_Click();
+        QCoreApplication::processEvents();
+    }
+
+    // Printed through the program's dialogs to Qt's own PDF output ("Stampa su file"): the
+    // caption at 8 pt whatever the printer's resolution, the page turned as the figure is, the
+    // figure at the size stated (or fitted), the file named after the construction (or
+    // "figura.pdf") in the last folder used.
+    void printedPdf_data() {
+        QTest::addColumn<bool>("tall");
+        QTest::addColumn<bool>("caption");
+        QTest::addColumn<double>("widthCm"); // 0: fitted to the page
+        QTest::addColumn<QString>("construction");
+        QTest::newRow("tall, caption, 6 cm wide") << true << true << 6.0 << QString();
+        QTest::newRow("tall, no caption, 6 cm wide") << true << false << 6.0 << QString();
+        QTest::newRow("wide, caption, 15 cm wide, a construction")
+            << false << true << 15.0 << QStringLiteral("lezione.morventa");
+        QTest::newRow("wide, caption, fitted") << false << true << 0.0 << QString();
+        QTest::newRow("tall, no caption, fitted") << true << false << 0.0 << QString();
+    }
+
+    void printedPdf() {
+        QFETCH(bool, tall);
+        QFETCH(bool, caption);
+        QFETCH(double, widthCm);
+        QFETCH(QString, construction);
+        if (tall) {
+            drawTallFigure();
+        } else {
+            drawSets(4);
+        }
+        QDir folder(folder_.filePath(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        // The last folder used: where a figure was last saved.
+        QVERIFY(form4().figureMenu().saveAs(folder.filePath(QStringLiteral("prima.svg")),
+                                            figure::FigureFormat::Svg));
+        if (!construction.isEmpty()) {
+            QVERIFY(form4().constructionMenu().saveTo(folder_.filePath(construction)));
+        }
+        QString stated;
+        QString proposed;
+        int orientation = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* choices = qobject_cast<figure::ExportDialog*>(modal)) {
+                for (QCheckBox* box : choices->findChildren<QCheckBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Didascalia")) {
+                        box->setChecked(caption);
+                    } else if (box->accessibleName() == QStringLiteral("Adatta alla pagina")) {
+                        box->setChecked(widthCm == 0.0);
+                    }
+                }
+                for (QComboBox* box : choices->findChildren<QComboBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Dimensione")) {
+                        box->setCurrentIndex(widthCm > 0.0 ? 2 : 0);
+                    } else if (box->accessibleName() == QStringLiteral("Sfondo")) {
+                        box->setCurrentIndex(2); // the window colour, to find the figure by
+                    } else if (box->accessibleName() == QStringLiteral("Area")) {
+                        box->setCurrentIndex(tall ? 0 : 1);
+                    }
+                }
+                for (QDoubleSpinBox* box : choices->findChildren<QDoubleSpinBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Larghezza in centimetri")) {
+                        box->setValue(widthCm > 0.0 ? widthCm : 10.0);
+                    }
+                }
+                for (QLabel* label : choices->findChildren<QLabel*>()) {
+                    if (label->accessibleName() == QStringLiteral("Dimensione della figura")) {
+                        stated = label->text();
+                    }
+                }
+                choices->accept();
+            } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                orientation = print->printer()->pageLayout().orientation();
+                auto* name = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+                auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+                if (name != nullptr && printers != nullptr) {
+                    proposed = name->text();
+                    // Printing to a file, whatever printers the machine has.
+                    printers->setCurrentIndex(printers->count() - 1);
+                }
+                print->accept();
+            }
+        });
+        poll.start(20);
+        form4().figureMenu().printFigure();
+        poll.stop();
+        QVERIFY(messages_->texts.isEmpty());
+        const QString wanted = folder.filePath(
+            construction.isEmpty() ? QStringLiteral("figura.pdf") : QStringLiteral("lezione.pdf"));
+        QCOMPARE(proposed, wanted);
+        QVERIFY2(QFileInfo::exists(wanted), qPrintable(wanted));
+        const figure::FigureExport figure(plot(), form4().figureMenu().exportOptions());
+        const QSizeF points = figure.pointSize();
+        QCOMPARE(points.height() > points.width(), tall);
+        QCOMPARE(orientation, tall ? int(QPageLayout::Portrait) : int(QPageLayout::Landscape));
+
+        // The caption's glyphs as MuPDF reads them: 8 pt on the page.
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("mutool"),
+                           {QStringLiteral("trace"), wanted, QStringLiteral("1")},
+                           folder.absolutePath(), output),
+                 qPrintable(output));
+        const QRegularExpression spans(QStringLiteral("<span font=\"[^\"]*\" wmode=\"0\" "
+                                                      "bidi=\"0\" trm=\"([-0-9.]+) "));
+        QList<double> sizes;
+        for (auto match = spans.globalMatch(output); match.hasNext();) {
+            sizes << match.next().captured(1).toDouble();
+        }
+        if (caption) {
+            QVERIFY2(!sizes.isEmpty(), qPrintable(output.left(2000)));
+            for (const double size : sizes) {
+                QVERIFY2(std::abs(size - 8.0) < 0.05, qPrintable(QString::number(size)));
+            }
+        } else {
+            QVERIFY(sizes.isEmpty());
+        }
+
+        // The page, and the figure on it (its background the window colour), at a pixel a point.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(tall ? QPageLayout::Portrait : QPageLayout::Landscape);
+        const QSizeF page = printer.pageLayout().fullRectPoints().size();
+        const QImage render = renderPdf(wanted, page.toSize(), output);
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        QCOMPARE(render.width() < render.height(), tall);
+        const QRgb background = engine::windowColour().rgb();
+        QRect box;
+        for (int y = 0; y < render.height(); ++y) {
+            for (int x = 0; x < render.width(); ++x) {
+                if (test::channelDistance(render.pixel(x, y), background) <= 2) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QRectF paintable = printer.pageLayout().paintRectPoints();
+        QSizeF expected = points.scaled(paintable.size(), Qt::KeepAspectRatio);
+        if (widthCm > 0.0) {
+            // The size stated, in centimetres to a tenth: "Stampa: 6,0 × 9,3 cm".
+            const QStringList cm = stated.split(QLatin1Char(' '));
+            QCOMPARE(cm.size(), 5);
+            const QSizeF statedPoints(QLocale().toDouble(cm[1]) / 2.54 * 72.0,
+                                      QLocale().toDouble(cm[3]) / 2.54 * 72.0);
+            QVERIFY2(std::abs(statedPoints.width() - points.width()) < 1.5 &&
+                         std::abs(statedPoints.height() - points.height()) < 1.5,
+                     qPrintable(stated));
+            QVERIFY(std::abs(points.width() - widthCm / 2.54 * 72.0) < 0.01);
+            expected = statedPoints;
+        } else {
+            QCOMPARE(stated, QStringLiteral("Stampa: adattata alla pagina"));
+        }
+        QVERIFY2(std::abs(box.width() - expected.width()) <= 2.5 &&
+                     std::abs(box.height() - expected.height()) <= 2.5,
+                 qPrintable(QStringLiteral("box %1 x %2, wanted %3 x %4")
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(expected.width())
+                                .arg(expected.height())));
         const QPointF centre = QRectF(box).center();
         QVERIFY(std::abs(centre.x() - paintable.center().x()) <= 2);
         QVERIFY(std::abs(centre.y() - paintable.center().y()) <= 2);

@@ -131,6 +131,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
             emit segmentValuesOpened();
         });
     constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
+    figureMenu_->setDocumentName([this] { return constructionMenu_->currentFile(); });
 }
 
 // The history, a member declared after the recording canvas, goes before it.
