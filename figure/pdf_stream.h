@@ -24,8 +24,10 @@ public:
     // Content operators, deflated as they come.
     std::string& content() { return pending_; }
     bool flushContent(bool all = false);
-    // The content's end, the font, the info and the cross-reference table.
-    bool finish();
+    // The content's end, the resources (the font and, for each dot diameter used, a form that
+    // fills a disc of the radius given in points about its origin), the info and the
+    // cross-reference table.
+    bool finish(const std::vector<double>& dotRadii = {});
 
 private:
     bool put(const QByteArray& bytes);

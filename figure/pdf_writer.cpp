@@ -5,16 +5,17 @@
 #include "figure/replay_grouped.h"
 #include "figure/text_out.h"
 
-#include <array>
 #include <string>
+#include <vector>
 
 namespace figure {
 
 namespace {
 
-// PDF content in points, y upwards: each run of dots of one colour one filled path of circles
-// (drawn alike by MuPDF, poppler and Ghostscript, unlike a zero-length stroke), each run of
-// chords one stroked path.
+// PDF content in points, y upwards. A dot is a form, a filled disc drawn once for each diameter
+// (drawn alike by MuPDF, poppler and Ghostscript, unlike a zero-length stroke), placed where the
+// dot is in the fill colour in force: a placement is a sixth of the bytes of the disc's own path.
+// Each run of chords of one colour is one stroked path.
 class PdfSink : public ShapeSink {
 public:
     PdfSink(PdfStream& pdf, const QRect& area, const VectorPage& page, double height)
@@ -22,26 +23,17 @@ public:
 
     void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
         style(Mode::Fill, dot.colour, 0);
-        const double x = (dot.cx - area_.left()) * page_.xScale;
-        const double y = height_ - (dot.cy - area_.top()) * page_.yScale;
-        const double r = dot.diameter * page_.penScale / 2.0;
-        const double k = r * 0.5522847498;
-        const std::array<double, 26> p = {x + r, y,     x + r, y + k, x + k, y + r, x,
-                                          y + r, x - k, y + r, x - r, y + k, x - r, y,
-                                          x - r, y - k, x - k, y - r, x,     y - r, x + k,
-                                          y - r, x + r, y - k, x + r, y};
-        put(p[0]);
-        put(p[1]);
-        text_ += "m ";
-        for (std::size_t i = 2; i < p.size(); i += 6) {
-            for (std::size_t j = 0; j < 6; ++j) {
-                put(p[i + j]);
-            }
-            text_ += "c ";
-        }
-        text_ += "h\n";
+        text_ += "q 1 0 0 1 ";
+        put((dot.cx - area_.left()) * page_.xScale);
+        put(height_ - (dot.cy - area_.top()) * page_.yScale);
+        text_ += "cm /D";
+        appendNumber(text_, form(dot.diameter), 0);
+        text_ += " Do Q\n";
         pdf_.flushContent();
     }
+
+    // The radius in points of each dot form, in the order of their names D0, D1, ...
+    const std::vector<double>& dotRadii() const { return radii_; }
 
     void line(const engine::LineShape& line, const QRect& /*client*/) override {
         style(Mode::Stroke, line.colour, line.pen);
@@ -80,6 +72,17 @@ public:
 
 private:
     enum class Mode { None, Fill, Stroke };
+
+    int form(int diameter) {
+        for (std::size_t i = 0; i < diameters_.size(); ++i) {
+            if (diameters_[i] == diameter) {
+                return static_cast<int>(i);
+            }
+        }
+        diameters_.push_back(diameter);
+        radii_.push_back(diameter * page_.penScale / 2.0);
+        return static_cast<int>(diameters_.size() - 1);
+    }
 
     // A hundredth of a point is a seventy-fifth of a screen pixel.
     void put(double value) {
@@ -121,9 +124,7 @@ private:
         }
     }
     void endPath() {
-        if (mode_ == Mode::Fill) {
-            text_ += "f\n";
-        } else if (mode_ == Mode::Stroke) {
+        if (mode_ == Mode::Stroke) {
             text_ += "S\n";
         }
         mode_ = Mode::None;
@@ -139,6 +140,8 @@ private:
     int stroke_ = -1;
     int width_ = -1;
     bool clipped_ = false;
+    std::vector<int> diameters_;
+    std::vector<double> radii_;
 };
 
 } // namespace
@@ -173,6 +176,7 @@ bool writePdf(QIODevice& device, const Layout& layout) {
     appendNumber(text, page.size.height(), 3);
     text += " re W n\n";
     PdfSink sink(pdf, layout.frame.area, page, size.height());
+    const CoveredDots covered(layout.records, layout.frame.area);
     const bool done = replayGrouped(
         layout.records, layout.frame.page.size(), sink, layout.progress,
         [&](const FigureRecord& record) {
@@ -181,7 +185,7 @@ bool writePdf(QIODevice& device, const Layout& layout) {
                 sink.beginClip(client);
             }
         },
-        [&](const FigureRecord&) { sink.endRecord(); });
+        [&](const FigureRecord&) { sink.endRecord(); }, &covered);
     if (!done) {
         return false;
     }
@@ -212,7 +216,7 @@ bool writePdf(QIODevice& device, const Layout& layout) {
             y -= kCaptionLeading;
         }
     }
-    return pdf.finish();
+    return pdf.finish(sink.dotRadii());
 }
 
 } // namespace figure
