@@ -1,7 +1,11 @@
-// Getting the figure out: each format written for figures of 100 and 1,000 distinct curve sets
-// with chords, beside its floor (the same shapes drawn with plain QPainter calls into the same
-// kind of device, or their TikZ text written plainly into a buffer); the memory a save of 5,000
-// sets adds at its peak; and the memory 1,000 distinct curve sets add to the figure's records.
+// Getting the figure out: each format written for figures of 100, 1,000 and 5,000 distinct curve
+// sets with chords, beside one floor that does the same work: the construction run for each set
+// and its shapes drawn into a QImage with fillRect and drawLine, the same pixels as the program's
+// own image of the figure (checked before timing, 0 pixels differ), and for PNG that image saved
+// by QImage, the same bytes as the program's file (checked). The vector formats write another
+// kind of file from the same construction, so their floor is the picture, not their text. Also:
+// the bytes a PDF takes for each set, the memory a save of 5,000 sets adds at its peak, and the
+// memory 1,000 distinct curve sets add to the figure's records.
 #include "bench/benchmarks.h"
 #include "bench/summary.h"
 
@@ -15,14 +19,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSvgGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -102,69 +103,61 @@ figure::ExportOptions wholePlot() {
     return options;
 }
 
-struct Shape {
-    bool isDot = false;
-    engine::DotShape dot;
-    engine::LineShape line;
-};
-
-class Collector : public figure::ShapeSink {
+// The floor's drawing: each dot a filled square (a dot of 3 pixels is a whole 3 x 3 square on the
+// canvas), each chord a square-capped line, as the canvas draws them, clipped to the client.
+class FloorSink : public figure::ShapeSink {
 public:
+    explicit FloorSink(QPainter& painter) : painter_(painter) {}
     void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
-        shapes.push_back({true, dot, {}});
+        painter_.fillRect(dot.box, QColor(engine::paletteColour(dot.colour)));
     }
     void line(const engine::LineShape& line, const QRect& /*client*/) override {
-        shapes.push_back({false, {}, line});
+        painter_.setPen(QPen(QColor(engine::paletteColour(line.colour)), line.pen, Qt::SolidLine,
+                             Qt::SquareCap));
+        painter_.drawLine(QPointF(line.ax, line.ay), QPointF(line.bx, line.by));
     }
-    std::vector<Shape> shapes;
+
+private:
+    QPainter& painter_;
 };
 
-// The figure's shapes in drawing order, as the floors draw them.
-const std::vector<Shape>& figureShapes(int sets) {
-    static std::map<int, std::vector<Shape>> made;
-    auto& shapes = made[sets];
-    if (shapes.empty()) {
-        Collector collector;
-        figureOf(sets).replay(collector);
-        shapes = std::move(collector.shapes);
-    }
-    return shapes;
+// The figure's pixels the plain way: the window colour, then every record's construction run and
+// its shapes; every record of these figures has the same client area, the image's.
+void floorPicture(QImage& image, const figure::Figure& drawn) {
+    image.fill(engine::windowColour());
+    QPainter painter(&image);
+    painter.setClipRect(image.rect());
+    FloorSink sink(painter);
+    drawn.replay(sink);
 }
 
-// The shapes with a smoothed painter: discs and round-capped lines, the colour set when it
-// changes.
-void paintShapes(QPainter& painter, int sets) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(QPoint(0, 0), kFigureSize), engine::windowColour());
-    QRgb current = 0;
-    bool filling = false;
-    for (const Shape& shape : figureShapes(sets)) {
-        const QRgb colour =
-            engine::paletteColour(shape.isDot ? shape.dot.colour : shape.line.colour);
-        if (shape.isDot) {
-            if (!filling || colour != current) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(colour));
-            }
-            const double radius = shape.dot.diameter / 2.0;
-            painter.drawEllipse(QPointF(shape.dot.cx, shape.dot.cy), radius, radius);
-        } else {
-            painter.setPen(QPen(QColor(colour), shape.line.pen, Qt::SolidLine, Qt::RoundCap));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawLine(QPointF(shape.line.ax, shape.line.ay),
-                             QPointF(shape.line.bx, shape.line.by));
+QImage floorImage(const figure::Figure& drawn, const QImage& like) {
+    QImage image(like.size(), like.format());
+    image.setDotsPerMeterX(like.dotsPerMeterX());
+    image.setDotsPerMeterY(like.dotsPerMeterY());
+    floorPicture(image, drawn);
+    return image;
+}
+
+long long differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return static_cast<long long>(a.width()) * a.height() + 1;
+    }
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    long long differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            differing += (l[x] & 0xffffff) != (r[x] & 0xffffff) ? 1 : 0;
         }
-        filling = shape.isDot;
-        current = colour;
     }
+    return differing;
 }
 
-void append(std::string& out, double value) {
-    std::array<char, 32> text{};
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2);
-    out.append(text.data(), result.ptr);
-}
+// Kept for the few KB a set the PDF is allowed.
+constexpr double kFewKilobytes = 4096.0;
 
 void exportFigure(benchmark::State& state, figure::FigureFormat format, int sets) {
     const figure::Figure& drawn = figureOf(sets);
@@ -178,80 +171,47 @@ void exportFigure(benchmark::State& state, figure::FigureFormat format, int sets
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
     state.counters["bytes_per_set"] = static_cast<double>(bytes.size()) / sets;
+    state.counters["few_kb"] = kFewKilobytes;
 }
 
 void exportFloor(benchmark::State& state, figure::FigureFormat format, int sets) {
-    figureShapes(sets);
+    const figure::Figure& drawn = figureOf(sets);
+    const figure::FigureExport exported(drawn, figureMapping(), wholePlot());
+    const QImage programs = exported.image();
+    QImage image = floorImage(drawn, programs);
+    const long long differing = differingPixels(image, programs);
+    if (differing != 0) {
+        state.SkipWithError(
+            ("the floor's pixels differ from the program's: " + std::to_string(differing)).c_str());
+        return;
+    }
+    const bool png = format == figure::FigureFormat::Png;
+    if (png) {
+        QByteArray programFile;
+        QBuffer programBuffer(&programFile);
+        programBuffer.open(QIODevice::WriteOnly);
+        exported.write(programBuffer, format);
+        QByteArray floorFile;
+        QBuffer floorBuffer(&floorFile);
+        floorBuffer.open(QIODevice::WriteOnly);
+        image.save(&floorBuffer, "PNG");
+        if (floorFile != programFile) {
+            state.SkipWithError("the floor's PNG differs from the program's");
+            return;
+        }
+    }
     QByteArray bytes;
     for (auto _ : state) {
-        bytes.clear();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        switch (format) {
-        case figure::FigureFormat::Png: {
-            QImage image(kFigureSize, QImage::Format_RGB32);
-            QPainter painter(&image);
-            paintShapes(painter, sets);
-            painter.end();
+        floorPicture(image, drawn);
+        if (png) {
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            break;
         }
-        case figure::FigureFormat::Svg: {
-            QSvgGenerator generator;
-            generator.setOutputDevice(&buffer);
-            generator.setSize(kFigureSize);
-            generator.setViewBox(QRect(QPoint(0, 0), kFigureSize));
-            QPainter painter(&generator);
-            paintShapes(painter, sets);
-            break;
-        }
-        case figure::FigureFormat::Pdf: {
-            QPdfWriter writer(&buffer);
-            writer.setResolution(96);
-            writer.setPageSize(QPageSize(QSizeF(kFigureSize) * 0.75, QPageSize::Point));
-            writer.setPageMargins(QMarginsF());
-            QPainter painter(&writer);
-            paintShapes(painter, sets);
-            break;
-        }
-        case figure::FigureFormat::Tikz: {
-            std::string text;
-            text.reserve(figureShapes(sets).size() * 64);
-            for (const Shape& shape : figureShapes(sets)) {
-                if (shape.isDot) {
-                    text += "\\fill[c";
-                    append(text, shape.dot.colour);
-                    text += "] (";
-                    append(text, shape.dot.cx);
-                    text += ',';
-                    append(text, shape.dot.cy);
-                    text += ") circle[radius=";
-                    append(text, shape.dot.diameter * 0.375);
-                    text += "bp];\n";
-                } else {
-                    text += "\\draw[c";
-                    append(text, shape.line.colour);
-                    text += ",line width=";
-                    append(text, shape.line.pen * 0.75);
-                    text += "bp] (";
-                    append(text, shape.line.ax);
-                    text += ',';
-                    append(text, shape.line.ay);
-                    text += ")--(";
-                    append(text, shape.line.bx);
-                    text += ',';
-                    append(text, shape.line.by);
-                    text += ");\n";
-                }
-            }
-            buffer.write(text.data(), static_cast<qint64>(text.size()));
-            break;
-        }
-        }
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
     }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
-    state.counters["bytes_per_set"] = static_cast<double>(bytes.size()) / sets;
 }
 
 // The process's resident memory and its peak, in bytes, where Linux tells them; the peak can be
@@ -331,7 +291,7 @@ void registerFigureBenchmarks() {
         {"pdf", figure::FigureFormat::Pdf},
         {"tikz", figure::FigureFormat::Tikz},
     }};
-    for (const int sets : {100, 1000}) {
+    for (const int sets : {100, 1000, 5000}) {
         for (const auto& [name, format] : formats) {
             const std::string base =
                 std::string("figure_export/") + std::to_string(sets) + "/" + name;
@@ -339,13 +299,24 @@ void registerFigureBenchmarks() {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((base + "/floor").c_str(), exportFloor, format, sets)
                 ->Unit(benchmark::kMillisecond);
+            const bool png = format == figure::FigureFormat::Png;
             summaryRows().push_back(
-                {"figure of " + std::to_string(sets) + " curve sets with chords as " + name,
+                {"figure of " + std::to_string(sets) + " curve sets with chords as " + name +
+                     (png ? " / the same pixels drawn plainly and saved by QImage (same bytes)"
+                          : " / the same picture drawn plainly into a QImage (another kind of "
+                            "output)"),
                  {base, ""},
                  {base + "/floor", ""},
                  "us",
                  1.5});
         }
+        const std::string pdf = "figure_export/" + std::to_string(sets) + "/pdf";
+        summaryRows().push_back(
+            {"PDF of " + std::to_string(sets) + " curve sets, bytes a set / 4 KB",
+             {pdf, "bytes_per_set"},
+             {pdf, "few_kb"},
+             "B",
+             1.0});
     }
     for (const auto& [name, format] : formats) {
         benchmark::RegisterBenchmark((std::string("figure_export_peak/5000/") + name).c_str(),
