@@ -219,6 +219,7 @@ void Flow::awaitActivation(engine::Form& form) {
 }
 
 void Flow::end() {
+    ending_ = true;
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
 }
@@ -246,21 +247,22 @@ void Flow::userActivated(engine::Form* form) {
 
 void Flow::activate(engine::Form& form) {
     form.Form_Activate();
-    if (!startConstruction_) {
-        return;
-    }
-    if (&form == form3_.get() && !startValuesShown_) {
+    if (startConstruction_ && &form == form3_.get() && !startValuesShown_) {
         startValuesShown_ = true;
         values_.VALa = startConstruction_->segments[0];
         values_.VALb = startConstruction_->segments[1];
         values_.VALc = startConstruction_->segments[2];
         values_.VALd = startConstruction_->segments[3];
         form3_->showSegmentValues();
-    } else if (&form == form4_.get()) {
+    } else if (startConstruction_ && &form == form4_.get()) {
         // Over the set the activation drew: as opening the file from the plot's menu.
         const document::Construction construction = std::move(*startConstruction_);
         startConstruction_.reset();
         form4_->constructionMenu().openRead(startFile_, construction);
+    }
+    if (&form == form4_.get() && !plotOpened_) {
+        plotOpened_ = true;
+        emit plotOpened();
     }
 }
 
@@ -275,6 +277,13 @@ void Flow::openAtStart(const QString& path) {
 }
 
 bool Flow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && !ending_ && qobject_cast<engine::Form*>(watched)) {
+        // A window's own close button ends the program as its "ESCI" does (the start window,
+        // which has none, too): the windows are one program, and coming back to a window closed
+        // alone would mean showing it again. Nothing is lost: the hot exit keeps the work.
+        end();
+        return false;
+    }
     if (event->type() == QEvent::WindowActivate) {
         userActivated(qobject_cast<engine::Form*>(watched));
     } else if (event->type() == QEvent::WindowStateChange) {

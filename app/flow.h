@@ -58,6 +58,11 @@ public:
     // opens, and the plot draws its sets when it first opens.
     void openAtStart(const QString& path);
 
+signals:
+    // The plot window has opened for the first time and drawn (a construction named at the
+    // start included).
+    void plotOpened();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Asks the platform to make the form active: whether and when it does is the platform's (a
@@ -89,6 +94,8 @@ private:
     std::optional<document::Construction> startConstruction_;
     QString startFile_;
     bool startValuesShown_ = false;
+    bool plotOpened_ = false;
+    bool ending_ = false;
 };
 
 } // namespace app

@@ -1,6 +1,10 @@
 #include "app/flow.h"
 #include "engine/toolkit.h"
+#include "recovery/end_signals.h"
+#include "recovery/hot_exit.h"
+#include "recovery/plot_recovery.h"
 #include "windows/form1.h"
+#include "windows/form4.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -26,6 +30,8 @@ constexpr const char* usage =
     "Opzioni:\n"
     "  -h, --help     mostra questo aiuto ed esce\n"
     "  -v, --version  mostra il nome e la versione ed esce\n"
+    "  --no-recovery  non conserva il lavoro non salvato alla chiusura e non\n"
+    "                 offre quello conservato\n"
     "\n"
     "Valgono anche le opzioni comuni dei programmi Qt, come -style.\n";
 
@@ -53,6 +59,7 @@ QString typedOption(const QStringList& arguments, const QString& name) {
 struct CommandLine {
     std::optional<int> exitStatus;
     QString file;
+    bool recovery = true;
 };
 
 // Reads the command line before QApplication exists, so that --help, --version and a wrong
@@ -67,8 +74,10 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption noRecovery(QStringLiteral("no-recovery"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(noRecovery);
     // Qt's own options (QGuiApplication, QApplication): accepted here, read by Qt at the start.
     for (const char* name : {"style", "stylesheet", "platform", "platformpluginpath",
                              "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
@@ -101,7 +110,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         std::fputs("MORVENTA " MORVENTA_VERSION "\n", stdout);
         return {0, {}};
     }
-    return {std::nullopt, files.value(0)};
+    return {std::nullopt, files.value(0), !parser.isSet(noRecovery)};
 }
 
 // While QApplication is being built: when no platform can be opened, Qt ends the program through
@@ -208,6 +217,24 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morventa.Morventa"));
     engine::prepareToolkit();
     app::Flow flow;
+    // The hot exit: whatever ends the program, the plot's work not saved is kept, and offered
+    // when the plot next opens.
+    std::optional<recovery::HotExit> hotExit;
+    if (commandLine.recovery && recovery::enabledInSettings()) {
+        hotExit.emplace(recovery::recoveryFilePath());
+        QObject::connect(&flow, &app::Flow::plotOpened, &*hotExit,
+                         [&flow, &hotExit] { new recovery::PlotRecovery(*hotExit, flow.form4()); });
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &*hotExit,
+                         &recovery::HotExit::keepNow);
+#ifndef QT_NO_SESSIONMANAGER
+        // The session ends: the session manager may not let the program get as far as quitting.
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &*hotExit,
+                         &recovery::HotExit::keepNow);
+        QObject::connect(&application, &QGuiApplication::saveStateRequest, &*hotExit,
+                         &recovery::HotExit::keepNow);
+#endif
+    }
+    const recovery::EndSignals endSignals([&flow] { flow.end(); });
     flow.show(flow.form1());
     if (!commandLine.file.isEmpty()) {
         flow.openAtStart(commandLine.file);

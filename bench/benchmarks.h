@@ -10,5 +10,6 @@ void registerAnimationBenchmarks();
 void registerFigureBenchmarks();
 void registerDocumentBenchmarks();
 void registerUndoBenchmarks();
+void registerRecoveryBenchmarks();
 
 } // namespace bench

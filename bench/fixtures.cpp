@@ -70,9 +70,22 @@ app::Flow& openPlot(std::map<SizeKey, std::unique_ptr<app::Flow>>& flows, QSize 
     return *flow;
 }
 
+std::vector<std::unique_ptr<app::Flow>>& newPlotFlows() {
+    static std::vector<std::unique_ptr<app::Flow>> flows;
+    return flows;
+}
+
 } // namespace
 
+app::Flow& newPlotFlow(QSize size) {
+    std::map<SizeKey, std::unique_ptr<app::Flow>> one;
+    app::Flow& flow = openPlot(one, size);
+    newPlotFlows().push_back(std::move(one.begin()->second));
+    return flow;
+}
+
 void releaseWindows() {
+    newPlotFlows().clear();
     plotFlows().clear();
     separatePlotFlows().clear();
     calibrationFlows().clear();

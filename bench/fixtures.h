@@ -35,6 +35,10 @@ windows::Form2& calibrationWindow(QSize size);
 // on, after its activation.
 app::Flow& separatePlotFlow(QSize size);
 
+// A new plot window at the size given, of a flow of its own, after its activation: for two
+// windows of the same size that must not share a drawing.
+app::Flow& newPlotFlow(QSize size);
+
 // Closes the windows while the application still exists.
 void releaseWindows();
 

@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
     bench::registerFigureBenchmarks();
     bench::registerDocumentBenchmarks();
     bench::registerUndoBenchmarks();
+    bench::registerRecoveryBenchmarks();
     bench::registerEnduranceBenchmark(curveSets);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -119,6 +119,7 @@ bool ConstructionMenu::saveTo(const QString& path) {
     file_ = path;
     folder_ = QFileInfo(path).absolutePath();
     savedSets_ = construction.sets;
+    emit fileChanged();
     return true;
 }
 
@@ -137,6 +138,21 @@ bool ConstructionMenu::openFrom(const QString& path, bool askFirst) {
 }
 
 void ConstructionMenu::openRead(const QString& path, const Construction& construction) {
+    openConstruction(construction);
+    file_ = path;
+    folder_ = QFileInfo(path).absolutePath();
+    savedSets_ = plot_.construction().sets;
+    emit fileChanged();
+}
+
+void ConstructionMenu::openKept(const Construction& construction) {
+    openConstruction(construction);
+    file_.clear();
+    savedSets_.clear();
+    emit fileChanged();
+}
+
+void ConstructionMenu::openConstruction(const Construction& construction) {
     const bool busy = construction.sets.size() >= kLongConstruction;
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -145,9 +161,6 @@ void ConstructionMenu::openRead(const QString& path, const Construction& constru
     if (busy) {
         QApplication::restoreOverrideCursor();
     }
-    file_ = path;
-    folder_ = QFileInfo(path).absolutePath();
-    savedSets_ = plot_.construction().sets;
 }
 
 bool ConstructionMenu::hasUnsavedSets() const {

@@ -84,6 +84,9 @@ public:
     bool openFrom(const QString& path, bool askFirst);
     // A construction already read from the file: opened without asking.
     void openRead(const QString& path, const Construction& construction);
+    // Work kept by the hot exit, opened as a file is but belonging to none: Ctrl+S asks for a
+    // name, and no file the user named is written over.
+    void openKept(const Construction& construction);
 
     // What a save would write now.
     Construction currentConstruction() const { return plot_.construction(); }
@@ -92,10 +95,15 @@ public:
     // Whether the plot holds sets that are neither in the file last saved or opened nor none.
     bool hasUnsavedSets() const;
 
+signals:
+    // The plot was saved or opened: what counts as saved changed.
+    void fileChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openConstruction(const Construction& construction);
     QString askForName(bool saving);
     bool confirmDiscard();
 

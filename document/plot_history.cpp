@@ -517,6 +517,7 @@ void PlotHistory::updateActions() {
     redo_->setToolTip(redo_->text());
     undo_->setEnabled(undoable != nullptr);
     redo_->setEnabled(redoable != nullptr);
+    emit stepsChanged();
 }
 
 bool PlotHistory::eventFilter(QObject* watched, QEvent* event) {

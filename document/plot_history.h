@@ -110,6 +110,8 @@ public:
 signals:
     // After an undo or a redo changed the plot.
     void changed();
+    // After any step was done, undone or done again.
+    void stepsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -230,7 +230,7 @@ void ConstructionPlayer::placeBar() {
     for (QObject* child : window_.children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget != nullptr && !widget->isWindow() && widget->isVisible() && widget != &canvas_ &&
-            widget != overlay_ && widget != bar_) {
+            widget != overlay_ && widget != bar_ && !widget->property("overThePlot").toBool()) {
             panel |= widget->geometry();
         }
     }

@@ -30,6 +30,8 @@ le curve.
 Opzioni:
   -h, --help     mostra questo aiuto ed esce
   -v, --version  mostra il nome e la versione ed esce
+  --no-recovery  non conserva il lavoro non salvato alla chiusura e non
+                 offre quello conservato
 
 Valgono anche le opzioni comuni dei programmi Qt, come -style.
 """

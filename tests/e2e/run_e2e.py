@@ -14,6 +14,7 @@ import argparse
 import copy
 import math
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -1313,6 +1314,167 @@ def scenario_undo(m, locale_name):
     m.expect_exit()
 
 
+def recovery_file(m):
+    return os.path.join(m.s.tmp, "state", "MORVENTA", "recovery.morventa")
+
+
+def kept_sets(m):
+    """The sets the recovery file keeps, or None without one."""
+    try:
+        with open(recovery_file(m), encoding="utf-8") as file:
+            return sum(line.startswith("set ") for line in file.read().splitlines())
+    except FileNotFoundError:
+        return None
+
+
+def to_the_plot(m, locale_name, offered=False):
+    """The plot as it first opens; with work offered, its bar covers the foot of the plot."""
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    if not offered:
+        m.expect_plot(plot, what="Form4's first curve set")
+    return plot
+
+
+def offer_bar(m):
+    """The bar's words and its buttons' places, as the accessibility bus has them."""
+    tree = [n for n in m.s.accessible_tree() if n["window"] == "Form4"]
+    words = [n["text"] or n["name"] for n in tree if n["role"] == "label"
+             and (n["text"] or n["name"] or "").startswith("\u00c8 stato conservato")]
+    buttons = {n["name"]: n["extents"] for n in tree
+               if n["role"] == "push button" and n["name"] in ("Riapri", "Scarta")}
+    return words, buttons
+
+
+def expect_offer(m, sets):
+    words, buttons = wait_for(lambda: (lambda w, b: (w, b) if w and len(b) == 2 else None)(
+        *offer_bar(m)), PATIENCE, "the bar offering the work kept", interval=0.3)
+    noun = "insieme" if sets == 1 else "insiemi"
+    check(len(words) == 1 and words[0].startswith(
+        "\u00c8 stato conservato il lavoro non salvato del ")
+        and words[0].endswith(f" ({sets} {noun} di curve)"), f"the bar says {words!r}")
+    return buttons
+
+
+def press(m, extents):
+    left, top, width, height = extents
+    m.s.click(left + width // 2, top + height // 2)
+
+
+def end_right_after_a_set(m, how, plot, sets):
+    """Draws one more set and ends the program by `how` at once (for SIGKILL a second after the
+    set showed): so only the ending itself can have kept that set. Returns the sets kept."""
+    wait_for(lambda: kept_sets(m) == sets, PATIENCE, f"the recovery file to keep {sets} sets")
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+    if how == "ESCI":
+        m.click("Form4", layout.FORM4, "Command3")
+    elif how == "close button":
+        # openbox's close button, at the right end of the maximised window's title bar.
+        left, top, width, _ = m.client("Form4")
+        m.s.click(left + width - 10, top // 2)
+    elif how == "SIGTERM":
+        # Well within the second the file may lag behind the plot.
+        time.sleep(0.3)
+        m.s.app.send_signal(signal.SIGTERM)
+    elif how == "SIGKILL":
+        m.expect_plot(plot, what="the set drawn before the kill")
+        time.sleep(1.0)
+        m.s.app.send_signal(signal.SIGKILL)
+    if how == "SIGKILL":
+        m.s.app.wait(timeout=PATIENCE)
+    else:
+        m.expect_exit()
+    check(kept_sets(m) == sets + 1,
+          f"after {how} the recovery file keeps {kept_sets(m)} sets, expected {sets + 1}")
+    return sets + 1
+
+
+def scenario_hot_exit(m, locale_name):
+    """Whatever ends the program right after a set (ESCI, the plot window's close button,
+    SIGTERM; SIGKILL a second after it), the next run's plot offers the work on a bar, and
+    "Riapri" gives the plot as it was; saved, the file holds the same bytes the recovery file
+    kept, and no recovery file is left: the next run offers nothing."""
+    plot = to_the_plot(m, locale_name)
+    sets = end_right_after_a_set(m, "ESCI", plot, 1)
+    say("ESCI right after a set keeps the two sets not saved in the recovery file")
+
+    for how in ("close button", "SIGTERM", "SIGKILL"):
+        m.s.start_again()
+        to_the_plot(m, locale_name, offered=True)
+        press(m, expect_offer(m, sets)["Riapri"])
+        m.expect_plot(plot, settle=0.3, what=f"the plot reopened (before {how})")
+        sets = end_right_after_a_set(m, how, plot, sets)
+        say(f"the next run offers the work on a bar and Riapri gives the plot as it was; "
+            f"{how} then keeps the set drawn just before")
+
+    m.s.start_again()
+    to_the_plot(m, locale_name, offered=True)
+    press(m, expect_offer(m, sets)["Riapri"])
+    m.expect_plot(plot, settle=0.3, what="the plot reopened after the kill")
+    wait_for(lambda: kept_sets(m) == sets, PATIENCE, "the recovery file after Riapri")
+    with open(recovery_file(m), "rb") as file:
+        kept = file.read()
+    path = os.path.join(m.s.tmp, "ripresa")
+    m.s.key("ctrl+s")
+    m.s.wait_active("Salva costruzione")
+    m.s.key("ctrl+a")
+    m.s.type(path)
+    m.s.key("Return")
+    m.s.wait_active("Form4")
+    saved = path + ".morventa"
+    wait_for(lambda: os.path.exists(saved), PATIENCE, "the construction file")
+    with open(saved, "rb") as file:
+        check(file.read() == kept, "the file saved after Riapri differs from the work kept")
+    wait_for(lambda: kept_sets(m) is None, PATIENCE, "the recovery file to go once saved")
+    say("Ctrl+S after Riapri asks for a name and saves the bytes kept; no recovery file is left")
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    check(kept_sets(m) is None, "ESCI after saving left a recovery file")
+    m.s.start_again()
+    # The plot whole, with no bar over its foot.
+    plot = to_the_plot(m, locale_name)
+    m.expect_plot(plot, settle=0.5, what="the plot after a clean save")
+    words, _ = offer_bar(m)
+    check(not words, f"a bar offers work after a clean save: {words!r}")
+    say("after a clean save the next run offers nothing")
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+
+
+def scenario_hot_exit_discard(m, locale_name):
+    """"Scarta" removes the work kept; with --no-recovery nothing is offered and the file is
+    left as it was."""
+    to_the_plot(m, locale_name)
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    check(kept_sets(m) == 1, f"the recovery file keeps {kept_sets(m)} sets, expected 1")
+    m.s.start_again()
+    plot = to_the_plot(m, locale_name, offered=True)
+    press(m, expect_offer(m, 1)["Scarta"])
+    wait_for(lambda: kept_sets(m) is None, 0.9, "Scarta to remove the recovery file")
+    m.expect_plot(plot, what="the plot once the bar has gone")
+    say("Scarta removes the recovery file and the bar")
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    with open(recovery_file(m), "rb") as file:
+        kept = file.read()
+    m.s.start_again("--no-recovery")
+    plot = to_the_plot(m, locale_name)
+    m.click("Form4", layout.FORM4, "Command5")
+    plot.calcola(START_VALUES, (0, 0, 0, 0), chords=False)
+    m.expect_plot(plot, what="the second set")
+    words, _ = offer_bar(m)
+    check(not words, f"a bar offers work under --no-recovery: {words!r}")
+    time.sleep(1.5)
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    with open(recovery_file(m), "rb") as file:
+        check(file.read() == kept, "--no-recovery changed the recovery file")
+    say("with --no-recovery nothing is offered and the recovery file is left as it was")
+
+
 SCENARIOS = {
     "full_sequence": (scenario_full_sequence, "it_IT.UTF-8"),
     "activation": (scenario_activation, "en_US.UTF-8"),
@@ -1326,6 +1488,8 @@ SCENARIOS = {
     "export_dialog": (scenario_export_dialog, "it_IT.UTF-8"),
     "construction_file": (scenario_construction_file, "it_IT.UTF-8"),
     "undo": (scenario_undo, "it_IT.UTF-8"),
+    "hot_exit": (scenario_hot_exit, "it_IT.UTF-8"),
+    "hot_exit_discard": (scenario_hot_exit_discard, "it_IT.UTF-8"),
 }
 
 # What a scenario's program runs with beyond the session's own environment.

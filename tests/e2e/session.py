@@ -263,6 +263,9 @@ class Session:
             XDG_RUNTIME_DIR=runtime,
             # An empty configuration folder: openbox runs with its packaged defaults.
             XDG_CONFIG_HOME=config,
+            # The program's recovery file and data go here, never to the user's own folders.
+            XDG_STATE_HOME=os.path.join(self.tmp, "state"),
+            XDG_DATA_HOME=os.path.join(self.tmp, "data"),
             LANG="C.UTF-8",
         )
 
