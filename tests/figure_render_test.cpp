@@ -13,9 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -56,6 +60,24 @@ QImage onWhite(const QImage& image) {
 }
 
 // A document that sets the picture alone on its page, or in an article's text.
+// What a tool says on its error stream as it reads the file, and whether it ended well.
+QString complaints(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return program + QStringLiteral(" did not finish");
+    }
+    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return program + QStringLiteral(" failed: ") + said;
+    }
+    return said;
+}
+
 QByteArray standaloneDocument() {
     return "\\documentclass[border=0pt]{standalone}\n\\usepackage{tikz}\n\\begin{document}\n"
            "\\input{figura.tex}%\n\\end{document}\n";
@@ -220,6 +242,68 @@ private slots:
                                   : qRgb(255, 255, 255);
         const test::Comparison comparison = test::compareRender(expected, render, backdrop);
         QVERIFY2(comparison.matches(), qPrintable(comparison.describe()));
+    }
+
+    // The PDF's cross-reference table as written, not as a reader repairs it: each entry exactly
+    // 20 bytes, the free head and then each object's offset at its "n 0 obj", the trailer right
+    // after, and no reader with anything to say about the file.
+    void pdfCrossReferenceTable() {
+        drawSets(3);
+        const figure::FigureExport figure(form4().plot());
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        const QString path = write(figure, figure::FigureFormat::Pdf, *work);
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+
+        const qsizetype mark = pdf.lastIndexOf("startxref\n");
+        QVERIFY(mark > 0);
+        const qsizetype markEnd = pdf.indexOf('\n', mark + 10);
+        bool ok = false;
+        const qsizetype table = pdf.mid(mark + 10, markEnd - mark - 10).toLongLong(&ok);
+        QVERIFY(ok);
+        QCOMPARE(pdf.mid(markEnd + 1), QByteArray("%%EOF\n"));
+        QCOMPARE(pdf.mid(table, 5), QByteArray("xref\n"));
+        const qsizetype headEnd = pdf.indexOf('\n', table + 5);
+        const QList<QByteArray> head = pdf.mid(table + 5, headEnd - table - 5).split(' ');
+        QCOMPARE(head.size(), 2);
+        QCOMPARE(head[0], QByteArray("0"));
+        const int count = head[1].toInt(&ok);
+        QVERIFY(ok && count > 1);
+        const QRegularExpression entry(
+            QStringLiteral("^(\\d{10}) (\\d{5}) ([fn])( \\r| \\n|\\r\\n)$"));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray bytes = pdf.mid(headEnd + 1 + 20 * i, 20);
+            const QRegularExpressionMatch match = entry.match(QString::fromLatin1(bytes));
+            QVERIFY2(match.hasMatch(),
+                     qPrintable(QStringLiteral("entry %1: \"%2\"")
+                                    .arg(i)
+                                    .arg(QString::fromLatin1(bytes.toPercentEncoding(" ")))));
+            if (i == 0) {
+                QCOMPARE(match.captured(1) + match.captured(2) + match.captured(3),
+                         QStringLiteral("000000000065535f"));
+                continue;
+            }
+            QCOMPARE(match.captured(3), QStringLiteral("n"));
+            const qsizetype offset = match.captured(1).toLongLong();
+            const QByteArray object = QByteArray::number(i) + " 0 obj";
+            QVERIFY2(pdf.mid(offset, object.size()) == object,
+                     qPrintable(QStringLiteral("object %1 at %2").arg(i).arg(offset)));
+        }
+        QVERIFY(pdf.mid(headEnd + 1 + 20 * count).startsWith("trailer\n"));
+        QVERIFY(pdf.indexOf("/Size " + QByteArray::number(count) + ' ', table) > table);
+
+        for (const auto& [program, arguments] :
+             {std::pair{QStringLiteral("gs"),
+                        QStringList{QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                    QStringLiteral("-dNOPAUSE"),
+                                    QStringLiteral("-sDEVICE=nullpage"), path}},
+              std::pair{QStringLiteral("mutool"), QStringList{QStringLiteral("info"), path}},
+              std::pair{QStringLiteral("pdfinfo"), QStringList{path}}}) {
+            const QString said = complaints(program, arguments);
+            QVERIFY2(said.isEmpty(), qPrintable(program + QStringLiteral(": ") + said));
+        }
     }
 
     // The SVG's own size is the figure's in whole pixels: rsvg draws no partial column.
