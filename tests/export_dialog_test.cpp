@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -662,27 +663,38 @@ private slots:
 
     // The size the dialog states is the size written: the PDF's page and the SVG's in
     // centimetres, the PNG's pixels, and the PNG's resolution, which gives it the vectors'
-    // physical size in a word processor; at scale 1 and 2, with and without a caption.
+    // physical size in a word processor; at scale 1 and 2, with and without a caption. The
+    // preview beside it is drawn for the screen's ratio.
     void statedSizeIsTheWrittenSize_data() {
+        QTest::addColumn<int>("area");
         QTest::addColumn<int>("vectorSize"); // entries of the size box
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("pngSize");
+        QTest::addColumn<QString>("pngWidth");
         QTest::addColumn<bool>("caption");
-        QTest::newRow("as on the screen, 1x") << 0 << "" << 0 << false;
-        QTest::newRow("as on the screen, 2x, caption") << 0 << "" << 1 << true;
-        QTest::newRow("12 cm wide, 1x, caption") << 2 << "12" << 0 << true;
-        QTest::newRow("12 cm wide, 2x") << 2 << "12" << 1 << false;
+        QTest::newRow("as on the screen, 1x") << 0 << 0 << "" << 0 << "" << false;
+        QTest::newRow("as on the screen, 2x, caption") << 0 << 0 << "" << 1 << "" << true;
+        QTest::newRow("whole plot as on the screen, 2x") << 1 << 0 << "" << 1 << "" << false;
+        QTest::newRow("12 cm wide, 1x, caption") << 0 << 2 << "12" << 0 << "" << true;
+        QTest::newRow("12 cm wide, 2x") << 0 << 2 << "12" << 1 << "" << false;
+        QTest::newRow("whole plot 9 cm wide, 333 pixels wide")
+            << 1 << 2 << "9" << 3 << "333" << false;
         QTest::newRow("a tenth of a cm per unit, 2x, caption")
-            << 1 << QLocale().toString(0.1) << 1 << true;
+            << 0 << 1 << QLocale().toString(0.1) << 1 << "" << true;
     }
 
     void statedSizeIsTheWrittenSize() {
+        QFETCH(int, area);
         QFETCH(int, vectorSize);
         QFETCH(QString, value);
         QFETCH(int, pngSize);
+        QFETCH(QString, pngWidth);
         QFETCH(bool, caption);
         QString stated;
+        double previewRatio = 0.0;
+        double screenRatio = 0.0;
         const figure::ExportOptions chosen = chooseAndExport([&](QWidget* dialog) {
+            named<QComboBox>(dialog, QStringLiteral("Area"))->setCurrentIndex(area);
             named<QComboBox>(dialog, QStringLiteral("Dimensione di PDF, SVG e TikZ"))
                 ->setCurrentIndex(vectorSize);
             if (vectorSize == 1) {
@@ -694,9 +706,17 @@ private slots:
             }
             named<QComboBox>(dialog, QStringLiteral("Dimensione del PNG"))
                 ->setCurrentIndex(pngSize);
+            if (pngSize == 3) {
+                typeSize(named<QSpinBox>(dialog, QStringLiteral("Larghezza in pixel")), pngWidth);
+            }
             named<QCheckBox>(dialog, QStringLiteral("Didascalia"))->setChecked(caption);
             stated = named<QLabel>(dialog, QStringLiteral("Dimensione della figura"))->text();
+            previewRatio =
+                qobject_cast<figure::ExportDialog*>(dialog)->preview().devicePixelRatio();
+            screenRatio = dialog->devicePixelRatioF();
         });
+        QVERIFY(screenRatio > 0.0);
+        QVERIFY(previewRatio == screenRatio);
         // "PDF, SVG, TikZ: 12,0 × 9,3 cm; PNG: 736 × 571 pixel"
         const QRegularExpression line(QStringLiteral(
             "^PDF, SVG, TikZ: ([0-9.,]+) \u00d7 ([0-9.,]+) cm; PNG: ([0-9.,]+) \u00d7 ([0-9.,]+) "
