@@ -29,13 +29,29 @@ check_tree() {
     local path
     for path in bin/morventa share/applications/$app_id.desktop \
         share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
-        share/man/man1/morventa.1.gz share/doc/morventa/changelog.gz share/doc/morventa/copyright \
+        share/man/man1/morventa.1.gz share/man/it/man1/morventa.1.gz \
+        share/doc/morventa/changelog.gz share/doc/morventa/copyright \
         share/mime/packages/$app_id.xml share/icons/hicolor/scalable/mimetypes/application-x-morventa.svg; do
         [ -f "$prefix/$path" ] || fail "missing $path under $prefix"
     done
     [ -x "$prefix/bin/morventa" ] || fail "bin/morventa is not executable"
     desktop-file-validate "$prefix/share/applications/$app_id.desktop"
-    appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+    # Pedantic: a software centre shows every screenshot and caption as it is written.
+    appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$app_id.metainfo.xml"
+    # Both manual pages format without a single warning of groff's, and man finds the Italian
+    # one for an Italian reader.
+    local page said
+    for page in man1/morventa.1.gz it/man1/morventa.1.gz; do
+        said="$(zcat "$prefix/share/man/$page" | groff -ww -man -Tutf8 -z 2>&1)" ||
+            fail "groff could not format $page: $said"
+        [ -z "$said" ] || fail "groff warns about $page: $said"
+    done
+    said="$(MANPATH="$prefix/share/man" LANGUAGE= LC_ALL=C.UTF-8 man -L it -P cat morventa 2>&1)" ||
+        fail "man -L it morventa: $said"
+    case "$said" in
+    *SINTASSI*) ;;
+    *) fail "man -L it morventa did not show the Italian page" ;;
+    esac
     grep -qx 'Name=MORVENTA' "$prefix/share/applications/$app_id.desktop" ||
         fail "the desktop entry is not named MORVENTA"
     grep -qx 'Categories=Education;Math;' "$prefix/share/applications/$app_id.desktop" ||
