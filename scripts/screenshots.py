@@ -287,8 +287,10 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="morventa-pictures-")
     os.makedirs(work, exist_ok=True)
     # The program's settings and recovered work go to folders of this run, not the user's.
+    # A fresh one each run: a lesson saved by an earlier run would make the save dialog ask.
     home = os.path.join(work, "home")
-    os.makedirs(home, exist_ok=True)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
     session = Session(args.program, LOCALE, work, "screenshots")
     session.program_env = {"HOME": home, "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
                            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
