@@ -3,6 +3,7 @@
 #include "engine/canvas_widget.h"
 #include "engine/clip.h"
 #include "engine/palette.h"
+#include "player/angle_banner.h"
 #include "player/control_bar.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,20 @@ bool hasCommandModifier(const QKeyEvent& key) {
            Qt::NoModifier;
 }
 
-// Space, Escape and the keys that step: the construction's wherever the focus is in the window.
+// [ and ] whatever the modifiers (AltGr gives them on many layouts), Ctrl+Page Up and Down.
+bool isSetKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return key.key() == Qt::Key_BracketLeft || key.key() == Qt::Key_BracketRight ||
+           (modifiers == Qt::ControlModifier &&
+            (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown));
+}
+
+// Space, Escape, the keys that step and those that choose the set: the construction's wherever
+// the focus is in the window.
 bool isConstructionKey(const QKeyEvent& key) {
+    if (isSetKey(key)) {
+        return true;
+    }
     if (hasCommandModifier(key)) {
         return false;
     }
@@ -116,7 +129,8 @@ std::vector<StepTrail> trailsOf(const curves::CurveSet& set, const engine::Pixel
 
 ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& canvas)
     : QObject(&window), window_(window), canvas_(canvas),
-      overlay_(new ConstructionOverlay(&window)), bar_(new ControlBar(&window)) {
+      overlay_(new ConstructionOverlay(&window)), bar_(new ControlBar(&window)),
+      banner_(new AngleBanner(&window)) {
     // Just above the canvas: the controls stay above both, visible and usable, as they stand over
     // the plot itself; the bar above everything.
     overlay_->stackUnder(&canvas_);
@@ -130,6 +144,8 @@ ConstructionPlayer::ConstructionPlayer(QWidget& window, engine::CanvasWidget& ca
     connect(bar_, &ControlBar::stepChosen, this, &ConstructionPlayer::showStep);
     connect(bar_, &ControlBar::speedChosen, this, &ConstructionPlayer::setSpeed);
     connect(bar_, &ControlBar::closePressed, this, &ConstructionPlayer::stop);
+    connect(bar_, &ControlBar::previousSetPressed, this, &ConstructionPlayer::previousSet);
+    connect(bar_, &ControlBar::nextSetPressed, this, &ConstructionPlayer::nextSet);
     connect(&canvas_, &engine::CanvasWidget::cleared, this, &ConstructionPlayer::forget);
 }
 
@@ -198,18 +214,29 @@ bool ConstructionPlayer::play() {
         mapping_.scaleWidth == 0.0f || mapping_.scaleHeight == 0.0f) {
         return false;
     }
-    const std::vector<curves::PaletteIndex> onThePlot =
-        coloursOnThePlot_ ? coloursOnThePlot_() : std::vector<curves::PaletteIndex>{};
-    colours_ = partColours(onThePlot, set_->colours(), engine::windowColour().rgb());
+    const auto drawable = [](const engine::PixelMapping& mapping) {
+        return mapping.width > 0 && mapping.height > 0 && mapping.scaleWidth != 0.0f &&
+               mapping.scaleHeight != 0.0f;
+    };
+    sets_.clear();
+    if (setsOnThePlot_) {
+        for (PlayableSet& entry : setsOnThePlot_()) {
+            if (drawable(entry.mapping)) {
+                sets_.push_back(std::move(entry));
+            }
+        }
+    }
+    if (sets_.empty() || !(sets_.back().set == *set_)) {
+        sets_.push_back({*set_, mapping_});
+    }
     shown_ = true;
     overlay_->setGeometry(canvas_.geometry());
-    overlay_->begin(trailsOf(*set_, mapping_),
-                    {engine::paletteColour(colours_.segments),
-                     engine::paletteColour(colours_.chord), engine::paletteColour(colours_.point)});
     overlay_->show();
     placeBar();
     bar_->show();
     bar_->raise();
+    banner_->show();
+    banner_->raise();
     keepLettersClear();
     QWidget* focus = QApplication::focusWidget();
     focusBefore_ = focus != nullptr && focus->window() == &window_ ? focus : nullptr;
@@ -218,9 +245,33 @@ bool ConstructionPlayer::play() {
     // Whatever is drawn on the canvas now is not the set being shown.
     connect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop,
             Qt::UniqueConnection);
+    start(static_cast<int>(sets_.size()) - 1);
+    return true;
+}
+
+void ConstructionPlayer::start(int index) {
+    chosen_ = index;
+    const PlayableSet& entry = sets_[static_cast<std::size_t>(index)];
+    shownMapping_ = entry.mapping;
+    steps_ = curves::playbackSteps(entry.set);
+    const std::vector<curves::PaletteIndex> onThePlot =
+        coloursOnThePlot_ ? coloursOnThePlot_() : std::vector<curves::PaletteIndex>{};
+    colours_ = partColours(onThePlot, entry.set.colours(), engine::windowColour().rgb());
+    overlay_->begin(trailsOf(entry.set, entry.mapping),
+                    {engine::paletteColour(colours_.segments),
+                     engine::paletteColour(colours_.chord), engine::paletteColour(colours_.point)});
+    bar_->showSet(index + 1, static_cast<int>(sets_.size()));
     show(0);
     timer_.start();
     bar_->showPlaying(true);
+}
+
+bool ConstructionPlayer::chooseSet(int index) {
+    if (!shown_ || index < 0 || index >= static_cast<int>(sets_.size())) {
+        return false;
+    }
+    timer_.stop();
+    start(index);
     return true;
 }
 
@@ -230,7 +281,8 @@ void ConstructionPlayer::placeBar() {
     for (QObject* child : window_.children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget != nullptr && !widget->isWindow() && widget->isVisible() && widget != &canvas_ &&
-            widget != overlay_ && widget != bar_ && !widget->property("overThePlot").toBool()) {
+            widget != overlay_ && widget != bar_ && widget != banner_ &&
+            !widget->property("overThePlot").toBool()) {
             panel |= widget->geometry();
         }
     }
@@ -240,7 +292,7 @@ void ConstructionPlayer::placeBar() {
     const int room = window_.width() - left - kBarMargin;
     QRect place;
     if (room >= least) {
-        const int width = std::min(kBarWidth, room);
+        const int width = std::min(std::max(kBarWidth, bar_->sizeHint().width()), room);
         place =
             QRect(left + (room - width) / 2, window_.height() - height - kBarMargin, width, height);
     } else {
@@ -250,6 +302,12 @@ void ConstructionPlayer::placeBar() {
         place = QRect(kBarMargin, top, std::max(least, window_.width() - 2 * kBarMargin), height);
     }
     bar_->setGeometry(place);
+    // The angle in large print just above the bar, on the plot.
+    const QSize banner = banner_->sizeHint().expandedTo(banner_->minimumSizeHint());
+    const int bannerWidth = std::min(banner.width(), window_.width());
+    banner_->setGeometry(
+        std::clamp(place.center().x() - bannerWidth / 2, 0, window_.width() - bannerWidth),
+        std::max(0, place.top() - banner.height() - kBarMargin / 2), bannerWidth, banner.height());
 }
 
 void ConstructionPlayer::keepLettersClear() {
@@ -300,12 +358,19 @@ void ConstructionPlayer::stop() {
     disconnect(&canvas_, &engine::CanvasWidget::drawn, this, &ConstructionPlayer::stop);
     const bool focusInBar = bar_->isAncestorOf(QApplication::focusWidget());
     bar_->hide();
+    banner_->hide();
     overlay_->hide();
     overlay_->end();
     if (focusInBar && focusBefore_ != nullptr) {
         focusBefore_->setFocus(Qt::OtherFocusReason);
     }
     focusBefore_ = nullptr;
+    if (chosen_ != static_cast<int>(sets_.size()) - 1 && set_) {
+        // The steps told are the remembered set's again.
+        steps_ = curves::playbackSteps(*set_);
+    }
+    sets_.clear();
+    chosen_ = -1;
     emit stopped();
 }
 
@@ -330,11 +395,12 @@ void ConstructionPlayer::show(int step) {
     const curves::PlayedStep& played = steps_[static_cast<std::size_t>(step)];
     overlay_->showStep(step, partsOf(played));
     bar_->showStep(step, played.theta, played.s);
+    banner_->showAngle(played.theta, played.s);
 }
 
 QPointF ConstructionPlayer::toPixels(const curves::CanvasPoint& point) const {
-    return {mapping_.deviceX(static_cast<double>(point.x)) / mapping_.dpr,
-            mapping_.deviceY(static_cast<double>(point.y)) / mapping_.dpr};
+    return {shownMapping_.deviceX(static_cast<double>(point.x)) / shownMapping_.dpr,
+            shownMapping_.deviceY(static_cast<double>(point.y)) / shownMapping_.dpr};
 }
 
 MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
@@ -358,11 +424,11 @@ MovingParts ConstructionPlayer::partsOf(const curves::PlayedStep& step) const {
     // Where the set put its dot: the centre the canvas snapped it to.
     const auto dot = [&](const curves::CanvasPoint& at) -> std::optional<QPointF> {
         const std::optional<engine::DotShape> shape =
-            engine::dotShape(mapping_, kDotPen, at.x, at.y, curves::kForeground);
+            engine::dotShape(shownMapping_, kDotPen, at.x, at.y, curves::kForeground);
         if (!shape) {
             return std::nullopt;
         }
-        return QPointF(shape->cx, shape->cy) / mapping_.dpr;
+        return QPointF(shape->cx, shape->cy) / shownMapping_.dpr;
     };
     const auto end = [&](const curves::CanvasPoint& at) -> std::optional<QPointF> {
         const QPointF p = toPixels(at);
@@ -418,6 +484,13 @@ bool ConstructionPlayer::handleKey(QObject* watched, const QKeyEvent& key) {
     if (!isConstructionKey(key)) {
         return false;
     }
+    if (isSetKey(key)) {
+        if (!key.isAutoRepeat()) {
+            const bool back = key.key() == Qt::Key_BracketLeft || key.key() == Qt::Key_PageUp;
+            back ? previousSet() : nextSet();
+        }
+        return true;
+    }
     QSlider* slider = bar_->slider();
     const auto stepBy = [&](QAbstractSlider::SliderAction action) {
         // Paused also where the step stays (Left on the first); the slider then reports the new
@@ -441,9 +514,9 @@ bool ConstructionPlayer::handleKey(QObject* watched, const QKeyEvent& key) {
     case Qt::Key_Right:
         return stepBy(QAbstractSlider::SliderSingleStepAdd);
     case Qt::Key_PageDown:
-        return stepBy(QAbstractSlider::SliderPageStepSub);
-    case Qt::Key_PageUp:
         return stepBy(QAbstractSlider::SliderPageStepAdd);
+    case Qt::Key_PageUp:
+        return stepBy(QAbstractSlider::SliderPageStepSub);
     case Qt::Key_Home:
         return stepBy(QAbstractSlider::SliderToMinimum);
     case Qt::Key_End:

@@ -21,14 +21,24 @@ class CanvasWidget;
 
 namespace player {
 
+class AngleBanner;
 class ControlBar;
+
+// A set on the plot the player can show, with the mapping it was drawn with.
+struct PlayableSet {
+    curves::CurveSet set;
+    engine::PixelMapping mapping;
+};
 
 // Shows a curve set's construction step by step over the canvas of its window, with a bar on the
 // plot to play and pause it, drag or step through it, choose its speed and close it; about 6 s for
 // the 181 steps at 1x. Once played through it stays on its last step until closed.
 //
-// While it is shown, Space plays and pauses, Escape closes, Left and Right step by one, Page Up and
-// Page Down by ten, Home and End go to the first and the last step; Tab reaches the bar's controls.
+// It plays the most recent set; the others drawn since the last clearing can be chosen on the bar.
+// While it is shown, Space plays and pauses, Escape closes, Right and Left step forward and back
+// by one, Page Down and Page Up by ten (a presenter's remote sends them for "next" and "back"),
+// Home and End go to the first and the last step, ] and Ctrl+Page Down play the next set, [ and
+// Ctrl+Page Up the previous one; Tab reaches the bar's controls.
 // Any other key, click, wheel or menu of the window closes it and then does what it does. Drawing
 // on the canvas, clearing it, resizing, minimising, hiding or leaving the window closes it, and a
 // window that is not on the screen does not show it at all. A clearing also forgets the set.
@@ -55,6 +65,11 @@ public:
     void setColoursOnThePlot(std::function<std::vector<curves::PaletteIndex>()> colours) {
         coloursOnThePlot_ = std::move(colours);
     }
+    // What gives the sets on the plot since the last clearing, in drawing order, which the bar
+    // chooses among; the set remembered only, without it.
+    void setSetsOnThePlot(std::function<std::vector<PlayableSet>()> sets) {
+        setsOnThePlot_ = std::move(sets);
+    }
 
     // Shows the set remembered and starts playing it from the first step. False, and nothing shown,
     // when there is none to show or the window is hidden, minimised or not exposed.
@@ -66,6 +81,13 @@ public:
     void setSpeed(double factor);
     // Closes the bar and the construction.
     void stop();
+    // Plays the set of the plot's sets (from 0), from its first step; false where there is none.
+    bool chooseSet(int index);
+    void previousSet() { chooseSet(chosen_ - 1); }
+    void nextSet() { chooseSet(chosen_ + 1); }
+    // The set shown among the plot's sets, from 0, and how many there are.
+    int chosenSet() const { return chosen_; }
+    int setCount() const { return static_cast<int>(sets_.size()); }
 
     bool isShown() const { return shown_; }
     bool isRunning() const { return timer_.isActive(); }
@@ -79,6 +101,7 @@ public:
 
     ConstructionOverlay& overlay() { return *overlay_; }
     ControlBar& bar() { return *bar_; }
+    AngleBanner& banner() { return *banner_; }
     const std::vector<curves::PlayedStep>& steps() const { return steps_; }
     const PartColours& colours() const { return colours_; }
 
@@ -97,6 +120,7 @@ private:
     bool handleKey(QObject* watched, const QKeyEvent& key);
     void show(int step);
     void placeBar();
+    void start(int index);
     void keepLettersClear();
     void applyInterval();
     void setPlayable(bool playable);
@@ -107,11 +131,18 @@ private:
     engine::CanvasWidget& canvas_;
     ConstructionOverlay* overlay_;
     ControlBar* bar_;
+    AngleBanner* banner_;
     QTimer timer_;
+    // The set remembered, the most recent.
     std::optional<curves::CurveSet> set_;
-    std::vector<curves::PlayedStep> steps_;
     engine::PixelMapping mapping_;
+    // The steps of the set shown (while none is, of the set remembered) and its mapping.
+    std::vector<curves::PlayedStep> steps_;
+    engine::PixelMapping shownMapping_;
+    std::vector<PlayableSet> sets_;
+    int chosen_ = -1;
     std::function<std::vector<curves::PaletteIndex>()> coloursOnThePlot_;
+    std::function<std::vector<PlayableSet>()> setsOnThePlot_;
     PartColours colours_;
     bool playable_ = false;
     QPointer<QWidget> focusBefore_;

@@ -91,6 +91,16 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
         speed_->addItem(QLocale().toString(factor) + QStringLiteral("\u00d7"), factor);
     }
     speed_->setCurrentIndex(1);
+    previousSet_ =
+        toolButton(this, QStyle::SP_MediaSkipBackward, QStringLiteral("Insieme precedente"),
+                   QStringLiteral("Insieme precedente ([, Ctrl+Pag\u2191)"));
+    set_ = new QLabel(this);
+    // As wide as the widest count, so the bar does not shift from set to set.
+    set_->setMinimumWidth(
+        set_->fontMetrics().horizontalAdvance(QStringLiteral("Insieme 888 di 888")));
+    set_->setAlignment(Qt::AlignCenter);
+    nextSet_ = toolButton(this, QStyle::SP_MediaSkipForward, QStringLiteral("Insieme successivo"),
+                          QStringLiteral("Insieme successivo (], Ctrl+Pag\u2193)"));
     close_ = toolButton(this, QStyle::SP_TitleBarCloseButton,
                         QStringLiteral("Chiudi la costruzione"), QStringLiteral("Chiudi (Esc)"));
 
@@ -99,16 +109,23 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
     layout->addWidget(angle_);
+    layout->addWidget(previousSet_);
+    layout->addWidget(set_);
+    layout->addWidget(nextSet_);
     layout->addWidget(speedLabel_);
     layout->addWidget(speed_);
     layout->addWidget(close_);
 
     setTabOrder(play_, slider_);
-    setTabOrder(slider_, speed_);
+    setTabOrder(slider_, previousSet_);
+    setTabOrder(previousSet_, nextSet_);
+    setTabOrder(nextSet_, speed_);
     setTabOrder(speed_, close_);
 
     connect(play_, &QToolButton::clicked, this, &ControlBar::playPressed);
     connect(close_, &QToolButton::clicked, this, &ControlBar::closePressed);
+    connect(previousSet_, &QToolButton::clicked, this, &ControlBar::previousSetPressed);
+    connect(nextSet_, &QToolButton::clicked, this, &ControlBar::nextSetPressed);
     connect(slider_, &QSlider::valueChanged, this, &ControlBar::stepChosen);
     connect(speed_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
@@ -116,6 +133,13 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
         }
     });
     showStep(0, 0.0, 0.0);
+    showSet(1, 1);
+}
+
+void ControlBar::showSet(int number, int count) {
+    set_->setText(QStringLiteral("Insieme %1 di %2").arg(number).arg(count));
+    previousSet_->setEnabled(number > 1);
+    nextSet_->setEnabled(number < count);
 }
 
 QString ControlBar::angleText(double theta, double sine) {

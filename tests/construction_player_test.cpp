@@ -7,6 +7,7 @@
 #include "engine/toolkit.h"
 #include "figure/figure_menu.h"
 #include "fixture.h"
+#include "player/angle_banner.h"
 #include "player/construction_player.h"
 #include "player/control_bar.h"
 #include "tests/support/recording.h"
@@ -421,14 +422,14 @@ private slots:
             int expected;
         } keys[] = {{"Right", Qt::Key_Right, 50, 51},
                     {"Left", Qt::Key_Left, 50, 49},
-                    {"Page Up", Qt::Key_PageUp, 50, 60},
-                    {"Page Down", Qt::Key_PageDown, 50, 40},
+                    {"Page Down", Qt::Key_PageDown, 50, 60},
+                    {"Page Up", Qt::Key_PageUp, 50, 40},
                     {"Home", Qt::Key_Home, 50, 0},
                     {"End", Qt::Key_End, 50, kLast},
                     {"Right on the last step", Qt::Key_Right, kLast, kLast},
                     {"Left on the first step", Qt::Key_Left, 0, 0},
-                    {"Page Up near the end", Qt::Key_PageUp, 175, kLast},
-                    {"Page Down near the start", Qt::Key_PageDown, 4, 0}};
+                    {"Page Down near the end", Qt::Key_PageDown, 175, kLast},
+                    {"Page Up near the start", Qt::Key_PageUp, 4, 0}};
         for (const auto& k : keys) {
             for (const char* focus : {"slider", "ESCI", "Text1", "speed"}) {
                 QTest::addRow("%s, focus on %s", k.name, focus)
@@ -546,7 +547,95 @@ private slots:
         player.showStep(step);
         QCOMPARE(player.bar().angleLabel()->text(), expected);
         QVERIFY(player.bar().angleLabel()->isVisible());
+        // The same in large print over the plot, above the bar: more than twice the controls'
+        // line height, whole in the window and clear of the bar.
+        const player::AngleBanner& banner = player.banner();
+        QVERIFY(banner.isVisible());
+        QCOMPARE(banner.text(), expected);
+        QVERIFY2(banner.fontMetrics().height() >=
+                     2 * player.bar().angleLabel()->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1 px for %2")
+                                .arg(banner.fontMetrics().height())
+                                .arg(player.bar().angleLabel()->fontMetrics().height())));
+        QVERIFY(banner.fontMetrics().horizontalAdvance(expected) <= banner.contentsRect().width());
+        QVERIFY(plot.rect().contains(banner.geometry()));
+        QVERIFY(!banner.geometry().intersects(player.bar().geometry()));
+        QVERIFY(banner.geometry().bottom() < player.bar().geometry().top());
         player.stop();
+        QVERIFY(!banner.isVisible());
+    }
+
+    // The set to play: the last by default, "Insieme N di M" on the bar, the previous and the next
+    // by the bar's buttons, [ and ], Ctrl+Page Up and Ctrl+Page Down, each played from its first
+    // step; a set drawn before the last clearing does not count. The sets differ at the first
+    // step: with t1 = 1 OA lies on the x axis and AB starts away from it, at the unswung A; from
+    // (40, 0) AB starts there.
+    void setChoice() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Command5_Click();
+        // The clearing draws the first set again, with the start values.
+        plot.Command2_Click();
+        plot.Text1->setText(QStringLiteral("1"));
+        plot.Command5_Click();
+        plot.Text1->setText(QStringLiteral("0"));
+        plot.Text3->setText(QStringLiteral("40"));
+        plot.Command5_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        player::ControlBar& bar = player.bar();
+        const auto startOfAB = [&]() -> std::optional<QPointF> {
+            return player.overlay().parts()->ends[player::MovingParts::S];
+        };
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isShown());
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 3 di 3"));
+        QVERIFY(bar.previousSetButton()->isEnabled());
+        QVERIFY(!bar.nextSetButton()->isEnabled());
+        QVERIFY(startOfAB().has_value());
+        const QPointF fromForty = *startOfAB();
+        // Beyond the last: stays.
+        QTest::keyClick(bar.slider(), Qt::Key_BracketRight);
+        QCOMPARE(player.chosenSet(), 2);
+        player.showStep(30);
+        QTest::keyClick(bar.slider(), Qt::Key_PageUp, Qt::ControlModifier);
+        QVERIFY(player.isShown());
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 2 di 3"));
+        QCOMPARE(player.step(), 0);
+        QVERIFY(player.isRunning());
+        QVERIFY(startOfAB().has_value());
+        QVERIFY(*startOfAB() != fromForty);
+        QTest::keyClick(plot.Text1, Qt::Key_BracketLeft);
+        QVERIFY(player.isShown());
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 1 di 3"));
+        QVERIFY(!startOfAB().has_value());
+        QVERIFY(!bar.previousSetButton()->isEnabled());
+        QVERIFY(bar.nextSetButton()->isEnabled());
+        QTest::keyClick(bar.slider(), Qt::Key_BracketLeft);
+        QCOMPARE(player.chosenSet(), 0);
+        QTest::mouseClick(bar.nextSetButton(), Qt::LeftButton);
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 2 di 3"));
+        QTest::keyClick(bar.slider(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 3 di 3"));
+        QCOMPARE(*startOfAB(), fromForty);
+        QTest::mouseClick(bar.previousSetButton(), Qt::LeftButton);
+        QCOMPARE(player.chosenSet(), 1);
+        // Closed and played again: the last set.
+        QTest::keyClick(bar.slider(), Qt::Key_Escape);
+        QVERIFY(!player.isShown());
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 3 di 3"));
+        QCOMPARE(*startOfAB(), fromForty);
+        player.stop();
+        // After a clearing and the set it draws: one of one, neither button.
+        plot.Command2_Click();
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QCOMPARE(bar.setLabel()->text(), QStringLiteral("Insieme 1 di 1"));
+        QVERIFY(!bar.previousSetButton()->isEnabled());
+        QVERIFY(!bar.nextSetButton()->isEnabled());
+        player.stop();
+        QVERIFY(messages.texts.isEmpty());
     }
 
     // The parts' colours are chosen against every set on the plot, not only the one shown: with

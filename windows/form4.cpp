@@ -111,6 +111,16 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     MostraCostruzione->setEnabled(false);
     connect(MostraCostruzione, &QAction::triggered, player_, &player::ConstructionPlayer::play);
     player_->setColoursOnThePlot([this] { return plot_->figure().colours(); });
+    // The sets to choose among: those on the plot since the last clearing.
+    player_->setSetsOnThePlot([this] {
+        std::vector<player::PlayableSet> sets;
+        for (const figure::FigureRecord& record : plot_->figure().records()) {
+            if (record.kind == figure::FigureRecord::Kind::CurveSet) {
+                sets.push_back({record.set, record.mapping});
+            }
+        }
+        return sets;
+    });
     connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
             &QAction::setEnabled);
     // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.

@@ -740,13 +740,13 @@ def scenario_construction(m, locale_name):
     say(f"the slider dragged with the mouse shows step {dragged}, paused: {angle_text(dragged)}")
 
     for keys, step in ((["Right"], dragged + 1), (["Left", "Left"], dragged - 1),
-                       (["Prior"], dragged + 9), (["Next", "Next"], dragged - 11),
+                       (["Next"], dragged + 9), (["Prior", "Prior"], dragged - 11),
                        (["Home"], 0), (["End"], 180), (["Left"], 179)):
         m.s.key(*keys)
         bar.expect_step(step, " ".join(keys))
     check(bar.angle() == angle_text(179), f"at step 179 the bar says {bar.angle()!r}")
     check(plot_outside_controls(m) not in (before, paused), "the stepped construction is not shown")
-    say("Right and Left step by one, Page Up and Page Down by ten, Home and End to the ends")
+    say("Right and Left step by one, Page Down and Page Up by ten, Home and End to the ends")
 
     # 2x from the keyboard: Tab from the slider to the speed, Down to the next choice; played
     # from the first step it reaches the last in about 3 s (6 s at 1x) and stays there.
@@ -1439,6 +1439,77 @@ def scenario_hot_exit(m, locale_name):
     words, _ = offer_bar(m)
     check(not words, f"a bar offers work after a clean save: {words!r}")
     say("after a clean save the next run offers nothing")
+def ink_rows(shot, box):
+    """How many rows of the box on the screenshot hold dark pixels: the height of its text."""
+    x, y, width, height = box
+    rows = 0
+    for row_y in range(y, y + height):
+        row = shot.row(row_y, x, x + width)
+        if any(row[i] + row[i + 1] + row[i + 2] < 3 * 100 for i in range(0, len(row), 3)):
+            rows += 1
+    return rows
+
+
+def scenario_construction_sets(m, locale_name):
+    open_form3_by_keys(m, locale_name)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    plot = form4_plot(m)
+    m.expect_plot(plot, settle=0.3, what="Form4's first curve set")
+    m.click("Form4", layout.FORM4, "Command5")
+    bar = ConstructionBar(m)
+
+    def chosen():
+        found = [n["name"] for n in m.s.accessible_tree()
+                 if n["window"] == "Form4" and n["role"] == "label" and n["showing"]
+                 and (n["name"] or "").startswith("Insieme ")]
+        return found[0] if len(found) == 1 else None
+
+    def expect_set(text, what):
+        wait_for(lambda: chosen() == text, 3,
+                 lambda: f"{what}: the bar to say {text!r} (it says {chosen()!r})", interval=0.1)
+
+    m.s.key("F5")
+    wait_for(bar.shown, 5, "the construction's bar on the plot", interval=0.2)
+    expect_set("Insieme 2 di 2", "F5")
+    say("F5 plays the last of the two sets: the bar says \"Insieme 2 di 2\"")
+    for keys, text in ((["bracketleft"], "Insieme 1 di 2"), (["ctrl+Next"], "Insieme 2 di 2"),
+                       (["ctrl+Prior"], "Insieme 1 di 2"), (["bracketright"], "Insieme 2 di 2"),
+                       (["bracketright"], "Insieme 2 di 2")):
+        m.s.key(*keys)
+        expect_set(text, " ".join(keys))
+    say("[ and Ctrl+Page Up play the previous set, ] and Ctrl+Page Down the next")
+
+    # A presenter's remote: Page Down is "next", Page Up "back".
+    m.s.key("space")
+    for keys, step in ((["Home"], 0), (["Next"], 10), (["Next"], 20), (["Prior"], 10),
+                       (["Right"], 11), (["Left", "Left"], 9)):
+        m.s.key(*keys)
+        bar.expect_step(step, " ".join(keys))
+    say("Page Down and Right go forward, Page Up and Left back")
+
+    # The angle in large print over the plot: the bar's text, its letters more than twice as
+    # tall on the screen, whole in the window and above the bar.
+    m.s.key("End")
+    bar.expect_step(180, "End")
+    tree = [n for n in m.s.accessible_tree() if n["window"] == "Form4" and n["showing"]]
+    banner = [n for n in tree if n["name"] == "Angolo del passo"]
+    check(len(banner) == 1, f"{len(banner)} large angles shown")
+    banner = banner[0]
+    check(bar.angle() == angle_text(180), f"at the last step the bar says {bar.angle()!r}")
+    angle = [n for n in tree if n["role"] == "label" and n["name"] == angle_text(180)][0]
+    shot = m.s.screenshot()
+    large, small = ink_rows(shot, banner["extents"]), ink_rows(shot, angle["extents"])
+    check(small > 0 and large >= 2 * small,
+          f"the large angle's text is {large} px tall, the bar's {small} px")
+    slider = bar.node(ConstructionBar.SLIDER)["extents"]
+    left, top, width, height = m.client("Form4")
+    bx, by, bw, bh = banner["extents"]
+    check(left <= bx and bx + bw <= left + width and top <= by and by + bh <= slider[1],
+          f"the large angle at {banner['extents']} is not whole above the bar in the window")
+    say(f"the angle in large print over the plot: {large} px of text against the bar's {small}")
+    m.s.save_screenshot("large-angle")
+    m.s.key("Escape")
+    wait_for(lambda: not bar.shown(), 5, "the bar to go after Escape", interval=0.2)
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
 
@@ -1482,6 +1553,7 @@ SCENARIOS = {
     "locale_en": (scenario_locale, "en_US.UTF-8"),
     "typed_bad_input": (scenario_typed_bad_input, "it_IT.UTF-8"),
     "construction": (scenario_construction, "it_IT.UTF-8"),
+    "construction_sets": (scenario_construction_sets, "it_IT.UTF-8"),
     "minimised": (scenario_minimised, "it_IT.UTF-8"),
     "figure": (scenario_figure, "it_IT.UTF-8"),
     "figure_desktop_theme": (scenario_figure_desktop_theme, "en_US.UTF-8"),
