@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <memory>
 
 namespace figure {
@@ -39,7 +41,7 @@ constexpr std::size_t kLongFigure = 300;
 // keeps painting and the progress dialog answers; its Annulla stops the write, leaving no file
 // (and an existing one as it was). Returns what writeFigureFile returns.
 QString writeWithProgress(QWidget& window, const FigureExport& figure, const FigureFile& file,
-                          bool& stopped) {
+                          std::chrono::milliseconds delay, bool& stopped) {
     QProgressDialog progress(
         QStringLiteral("Salvataggio di \u00ab%1\u00bb\u2026").arg(QFileInfo(file.path).fileName()),
         QStringLiteral("Annulla"), 0, 0, &window);
@@ -47,7 +49,8 @@ QString writeWithProgress(QWidget& window, const FigureExport& figure, const Fig
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    progress.setMinimumDuration(0);
+    // Shown by the timer below, never by the dialog's own guess.
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
     std::atomic<int> done{0};
     std::atomic<int> total{0};
     std::atomic<bool> stop{false};
@@ -73,7 +76,15 @@ QString writeWithProgress(QWidget& window, const FigureExport& figure, const Fig
             progress.setValue(std::min(done.load(), total.load()));
         }
     });
-    progress.show();
+    // Shown only when the write lasts, and painted at once: a dialog up for a moment before its
+    // first paint flashes as an empty window.
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &progress, [&progress] {
+        progress.show();
+        progress.repaint();
+    });
+    later.start(delay);
     worker->start();
     tick.start(50);
     loop.exec();
@@ -252,7 +263,7 @@ FigureMenu::Outcome FigureMenu::save(const FigureFile& file) {
     }
     bool stopped = false;
     const QString reason = figure.curveSets() >= kLongFigure
-                               ? writeWithProgress(window_, figure, file, stopped)
+                               ? writeWithProgress(window_, figure, file, progressDelay_, stopped)
                                : writeFigureFile(figure, file.path, file.format);
     if (stopped) {
         return Stopped;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -67,6 +68,9 @@ public:
     // last folder used.
     QString printFileName() const;
 
+    // How long a long save runs before its progress dialog is shown.
+    void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
     // The folder and format the next save dialog starts with.
     QString lastFolder() const { return folder_; }
     FigureFormat lastFormat() const { return format_; }
@@ -92,6 +96,7 @@ private:
     FigureFormat format_ = FigureFormat::Png;
     ExportOptions options_;
     std::function<QString()> documentName_;
+    std::chrono::milliseconds progressDelay_{500};
 };
 
 } // namespace figure

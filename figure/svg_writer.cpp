@@ -151,10 +151,13 @@ bool writeSvg(QIODevice& device, const Layout& layout) {
         layout.size.height() * area.height() / std::max(layout.figure.size.height(), 1e-9);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
-    // In CSS pixels (0.75 pt), so that the screen's own size comes out whole.
-    out.number(layout.size.width() / 0.75, 3);
+    // In whole CSS pixels (0.75 pt): a renderer draws a fractional page's last column half
+    // clear. The page is rounded, not the figure: the viewBox is stretched onto it.
+    const double pageWidth = std::max(1.0, std::round(layout.size.width() / 0.75));
+    const double pageHeight = std::max(1.0, std::round(layout.size.height() / 0.75));
+    out.number(pageWidth, 0);
     out << "px\" height=\"";
-    out.number(layout.size.height() / 0.75, 3);
+    out.number(pageHeight, 0);
     out << "px\" viewBox=\"";
     out.number(area.left(), 0);
     out << ' ';
@@ -164,7 +167,9 @@ bool writeSvg(QIODevice& device, const Layout& layout) {
     out << ' ';
     out.number(height, 3);
     out << '"';
-    if (std::abs(layout.figure.xScale - layout.figure.yScale) > 1e-9 * layout.figure.xScale) {
+    const double across = pageWidth / std::max(1, area.width());
+    const double down = pageHeight / std::max(height, 1e-9);
+    if (std::abs(across - down) > 1e-9 * across) {
         out << " preserveAspectRatio=\"none\"";
     }
     out << " fill=\"none\" stroke-linecap=\"round\">\n<title>MORVENTA</title>\n";

@@ -120,8 +120,20 @@ QByteArray texEscaped(const QString& text) {
             out += '\\';
             out += static_cast<char>(c.unicode());
             break;
+        case u'^':
+            out += "\\^{}";
+            break;
+        case u'~':
+            out += "\\~{}";
+            break;
         case 0x00b0:
             out += "$^\\circ$";
+            break;
+        case 0x00d7:
+            out += "$\\times$";
+            break;
+        case 0x03b8:
+            out += "$\\theta$";
             break;
         case 0x2026:
             out += "\\dots{}";
@@ -135,6 +147,29 @@ QByteArray texEscaped(const QString& text) {
         }
     }
     return out;
+}
+
+// A caption's line in source lines under 100 characters: broken at a blank where there is one
+// (TeX reads the line's end as the blank), else with a comment at the end, which joins the two.
+QByteArray wrappedTex(const QString& text) {
+    constexpr qsizetype kWidth = 90;
+    QByteArray out;
+    QByteArray line;
+    for (const QChar c : text) {
+        const QByteArray piece = texEscaped(QString(c));
+        if (line.size() + piece.size() > kWidth) {
+            const qsizetype blank = line.lastIndexOf(' ');
+            if (blank > 0) {
+                out += line.left(blank) + '\n';
+                line = line.mid(blank + 1);
+            } else {
+                out += line + "%\n";
+                line.clear();
+            }
+        }
+        line += piece;
+    }
+    return out + line;
 }
 
 } // namespace
@@ -245,10 +280,10 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
     {
         const std::vector<CaptionLine>& caption = layout.caption;
         if (!caption.empty()) {
-            out << "\\node[anchor=north west,inner sep=0pt,align=left,font=\\footnotesize,"
-                   "yshift=-6bp] at ";
+            out << "\\node[anchor=north west,inner sep=0pt,align=left,font=\\footnotesize,\n"
+                   "  yshift=-6bp] at ";
             corner(f.area.left(), f.area.bottom() + 1);
-            out << " {";
+            out << " {%\n";
             for (std::size_t i = 0; i < caption.size(); ++i) {
                 const QRgb rgb = caption[i].colour;
                 const int index = static_cast<int>(
@@ -259,8 +294,8 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
                                  }) -
                     kColourNames.begin());
                 out << (i == 0 ? "" : "\\\\\n") << "\\textcolor{"
-                    << colourName(static_cast<curves::PaletteIndex>(index)) << "}{"
-                    << texEscaped(caption[i].text) << '}';
+                    << colourName(static_cast<curves::PaletteIndex>(index)) << "}{%\n"
+                    << wrappedTex(caption[i].text) << '}';
             }
             out << "};\n";
         }

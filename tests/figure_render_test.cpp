@@ -309,10 +309,19 @@ private slots:
     // The SVG's own size is the figure's in whole pixels: rsvg draws no partial column.
     void svgHasTheExactPixelSize() {
         drawSets(3);
-        for (const figure::ExportArea area :
-             {figure::ExportArea::Drawing, figure::ExportArea::Whole}) {
+        struct Choice {
+            figure::ExportArea area;
+            double widthCm;
+            bool caption;
+        };
+        // A size in centimetres makes a page of a fractional number of pixels: rounded whole.
+        for (const Choice choice : {Choice{figure::ExportArea::Drawing, 0.0, false},
+                                    Choice{figure::ExportArea::Whole, 0.0, false},
+                                    Choice{figure::ExportArea::Drawing, 12.3, true}}) {
             figure::ExportOptions options;
-            options.area = area;
+            options.area = choice.area;
+            options.widthCm = choice.widthCm;
+            options.caption = choice.caption;
             const figure::FigureExport figure(form4().plot(), options);
             std::unique_ptr<QTemporaryDir> work(workFolder());
             const QString path = write(figure, figure::FigureFormat::Svg, *work);
@@ -323,10 +332,16 @@ private slots:
                                work->path(), output),
                      qPrintable(output));
             const QImage render(out);
-            const QSize expected = figure.frame().area.size() / form4().devicePixelRatioF();
+            const QSize expected = choice.widthCm > 0.0
+                                       ? QSize(qRound(figure.pointSize().width() / 0.75),
+                                               qRound(figure.pointSize().height() / 0.75))
+                                       : figure.frame().area.size() / form4().devicePixelRatioF();
             QCOMPARE(render.size(), expected);
             for (int y = 0; y < render.height(); ++y) {
                 QCOMPARE(qAlpha(render.pixel(render.width() - 1, y)), 255);
+            }
+            for (int x = 0; x < render.width(); ++x) {
+                QCOMPARE(qAlpha(render.pixel(x, render.height() - 1)), 255);
             }
         }
     }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -47,6 +48,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -554,17 +556,30 @@ private slots:
 
     // What a teacher edits: the SVG one group per record with no font, the TikZ in short lines
     // with O, A and B named, a comment and a form per set, and the unit in one line.
+    void filesReadAsWritten_data() {
+        QTest::addColumn<QString>("caption"); // typed; empty: none
+        QTest::newRow("no caption") << QString();
+        QTest::newRow("a caption with long lines")
+            << QStringLiteral("Una riga lunga: ") + QStringLiteral("parola ").repeated(30) +
+                   QStringLiteral("\n") + QStringLiteral("x").repeated(250) +
+                   QStringLiteral("\n^~ 30\u00b0 \u00d7 2");
+    }
+
     void filesReadAsWritten() {
+        QFETCH(QString, caption);
         drawSets(5);
         figure::ExportOptions options;
         options.cmPerUnit = 0.05;
+        options.caption = !caption.isEmpty();
+        options.captionTyped = true;
+        options.captionText = caption;
         const figure::FigureExport figure(plot(), options);
         const QByteArray svg = figure.svg();
         const auto records = static_cast<qsizetype>(plot().figure().size());
-        // The area's group and one per record.
-        QCOMPARE(svg.count("<g"), records + 1);
+        // The area's group and one per record (and the caption's).
+        QCOMPARE(svg.count("<g"), records + 1 + (caption.isEmpty() ? 0 : 1));
         QCOMPARE(svg.count("<!-- OA "), static_cast<qsizetype>(plot().figure().curveSets()));
-        QVERIFY(!svg.contains("font"));
+        QCOMPARE(svg.contains("font"), !caption.isEmpty());
         const QByteArray tikz = figure.tikz();
         QVERIFY(tikz.contains("\\begin{tikzpicture}[x=1.417323bp,y=1.417323bp]"));
         for (const QByteArray& name :
@@ -575,9 +590,9 @@ private slots:
         QCOMPARE(tikz.count("\\morventaSet{"), records);
         qsizetype longest = 0;
         for (const QByteArray& line : tikz.split('\n')) {
-            longest = std::max(longest, line.size());
+            longest = std::max(longest, QString::fromUtf8(line).size());
         }
-        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
     }
 
     // The TikZ picture's A and B are those of the first set since the clearing, worked out here
@@ -1014,10 +1029,15 @@ private slots:
         if (existing) {
             QVERIFY(writeText(path, old));
         }
-        // The dialog as it is shown, before the write starts; Annulla pressed there at once.
+        // The dialog as it is shown (at once here); Annulla pressed there at once.
+        form4().figureMenu().setProgressDelay(std::chrono::milliseconds(0));
         QStringList shown;
+        bool painted = false;
         EventWatch watch([&](QObject* object, QEvent* event) {
             auto* progress = qobject_cast<QProgressDialog*>(object);
+            if (progress != nullptr && event->type() == QEvent::Paint) {
+                painted = true;
+            }
             if (progress == nullptr || event->type() != QEvent::Show) {
                 return;
             }
@@ -1043,6 +1063,7 @@ private slots:
             QCOMPARE(shown,
                      QStringList({QStringLiteral("Esporta figura"),
                                   QStringLiteral("Salvataggio di \u00ablunga.svg\u00bb\u2026")}));
+            QVERIFY(painted || stop);
         }
         if (stop) {
             QCOMPARE(contents(path), existing ? old : QByteArray());
@@ -1054,6 +1075,41 @@ private slots:
         }
         QVERIFY(messages_->texts.isEmpty());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // The progress dialog of a long save is shown only once the save has lasted half a second,
+    // and painted as it is shown: a short one leaves no empty window flashing by.
+    void progressShownLateAndPainted() {
+        while (plot().figure().curveSets() < 320) {
+            form4().Text1->setText(QString::number(plot().figure().curveSets()));
+            form4().Command5_Click();
+        }
+        const QString path = folder_.filePath(QStringLiteral("attesa.pdf"));
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        bool paintedShown = false;
+        EventWatch watch([&](QObject* object, QEvent* event) {
+            auto* progress = qobject_cast<QProgressDialog*>(object);
+            if (progress == nullptr) {
+                return;
+            }
+            if (event->type() == QEvent::Show) {
+                shownAfter = clock.elapsed();
+            } else if (event->type() == QEvent::Paint && progress->isVisible()) {
+                paintedShown = true;
+            }
+        });
+        clock.start();
+        QVERIFY(form4().figureMenu().saveAs(path, figure::FigureFormat::Pdf));
+        const qint64 took = clock.elapsed();
+        // However long the machine takes: not before half a second, and then painted.
+        if (shownAfter >= 0) {
+            QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
+            QVERIFY(paintedShown);
+        } else {
+            QVERIFY2(took < 700, qPrintable(QString::number(took)));
+        }
+        QVERIFY(contents(path).startsWith("%PDF"));
     }
 
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
