@@ -1169,8 +1169,8 @@ private slots:
         const QByteArray tikz = figure.tikz();
         QVERIFY(svg.contains(">Esercizio 3</text>"));
         QVERIFY(svg.contains(">Le curve (OA = 86)</text>"));
-        QVERIFY(tikz.contains("{Esercizio 3}"));
-        QVERIFY(tikz.contains("{Le curve (OA = 86)}"));
+        QVERIFY(tikz.contains("{%\nEsercizio 3}"));
+        QVERIFY(tikz.contains("{%\nLe curve (OA = 86)}"));
         const QString pdf = folder_.filePath(QStringLiteral("didascalia.pdf"));
         QVERIFY(writeText(pdf, figure.pdf()));
         QString output;
