@@ -30,7 +30,7 @@ from session import (  # noqa: E402
 LOCALE = "it_IT.UTF-8"
 # The pictures the manual shows, in the order they are made.
 PICTURES = ("avvio", "calibrazione", "segmenti", "piano", "menu", "esporta", "stampa",
-            "lezione-inizio", "lezione-meta", "lezione-fine")
+            "lezione-inizio", "lezione-meta", "lezione-fine", "recupero")
 # Palette entries of a picture: enough for the window colours, the fourteen curve colours and
 # the smoothed edges of the text.
 COLOURS = 64
@@ -112,17 +112,22 @@ def changed_area(before, after):
 
 def plot_family(m):
     """A family of curve sets on the plot: the first set that the plot draws when it opens, the
-    same with chords, and the segments swung by the increments t1 and t2."""
+    same with chords, and the segments swung by the increments t1 and t2, the last ones left in
+    their boxes."""
     m.click("Form4", layout.FORM4, "Command4")
     for t1, t2 in (("1", "0"), ("0", "1"), ("2", "0,5")):
         m.type_into("Form4", layout.FORM4, "Text1", t1)
         m.type_into("Form4", layout.FORM4, "Text2", t2)
         m.click("Form4", layout.FORM4, "Command5")
+    # The focus stays on the button, where no cursor blinks; the drawing settles.
+    time.sleep(1.0)
+
+
+def reset_inputs(m):
+    """The increments back to 0, and the focus off the text boxes."""
     m.type_into("Form4", layout.FORM4, "Text1", "0")
     m.type_into("Form4", layout.FORM4, "Text2", "0")
-    # The focus off the text boxes, and the drawing settled.
     m.s.key("shift+Tab")
-    time.sleep(1.0)
 
 
 def walk(m, pictures, work, home):
@@ -169,6 +174,7 @@ def walk(m, pictures, work, home):
     pictures.take("menu", (max(0, mx - 160), max(0, my - 260), mw + 320, mh + 300))
     s.key("Escape")
     time.sleep(0.5)
+    reset_inputs(m)
 
     # The export dialog, with the caption ticked.
     s.key("ctrl+e")
@@ -227,6 +233,33 @@ def walk(m, pictures, work, home):
     s.wait_active("Form4")
     wait_for(lambda: os.path.exists(saved + ".morventa"), PATIENCE, "the saved lesson")
 
+    # Work not saved: one set more, then ESCI, which keeps it; the next run offers it on a bar
+    # over the plot's foot.
+    m.click("Form4", layout.FORM4, "Command5")
+    time.sleep(0.5)
+    m.click("Form4", layout.FORM4, "Command3")
+    m.expect_exit()
+    kept = os.path.join(home, ".local", "state", "MORVENTA", "recovery.morventa")
+    check(os.path.exists(kept), f"ESCI with work not saved left no {kept}")
+    s.start_again()
+    open_form2(m)
+    s.key(*["Right"] * 9)
+    m.expect_text("Form2", layout.FORM2, "Text1", "0,71")
+    m.click("Form2", layout.FORM2, "Command1")
+    m.wait_shown(FORM3_TITLE, maximised=True)
+    m.click(FORM3_TITLE, layout.FORM3, "Command2")
+    m.wait_shown("Form4", maximised=True)
+    offer = wait_for(lambda: [n for n in s.accessible_tree() if n["window"] == "Form4"
+                              and n["role"] == "push button" and n["name"] == "Riapri"
+                              and n["showing"]] or None,
+                     PATIENCE, "the bar that offers the work not saved")
+    time.sleep(0.5)
+    pictures.take("recupero", screen)
+    x, y, width, height = offer[0]["extents"]
+    s.click(x + width // 2, y + height // 2)
+    wait_for(lambda: not [n for n in s.accessible_tree() if n["name"] == "Riapri"
+                          and n["role"] == "push button" and n["showing"]],
+             PATIENCE, "the bar to go after Riapri")
     m.click("Form4", layout.FORM4, "Command3")
     m.expect_exit()
     missing = [name for name in PICTURES if name not in pictures.made]
@@ -294,7 +327,8 @@ def main():
     session = Session(args.program, LOCALE, work, "screenshots")
     session.program_env = {"HOME": home, "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
                            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                           "XDG_CACHE_HOME": os.path.join(home, ".cache")}
+                           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+                           "XDG_STATE_HOME": os.path.join(home, ".local", "state")}
 
     def play(s):
         walk(Morventa(s), Pictures(s, args.out, work), work, home)
