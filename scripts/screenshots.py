@@ -212,8 +212,8 @@ def walk(m, pictures, work, home):
     wait_for(bar.shown, PATIENCE, "the construction's bar after F5")
     s.key("space")
     time.sleep(0.3)
-    for keys, step, name in ((("Home", "Prior", "Prior", "Prior"), 30, "lezione-inizio"),
-                             (("Prior",) * 6, 90, "lezione-meta"),
+    for keys, step, name in ((("Home", "Next", "Next", "Next"), 30, "lezione-inizio"),
+                             (("Next",) * 6, 90, "lezione-meta"),
                              (("End",), 180, "lezione-fine")):
         s.key(*keys)
         bar.expect_step(step, name)
