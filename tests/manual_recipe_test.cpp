@@ -7,6 +7,7 @@
 #include "open_windows.h"
 #include "windows/form4.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -68,7 +69,9 @@ private slots:
         QVERIFY(work.isValid());
         const QString picture = work.filePath(QStringLiteral("figura.tex"));
         QCOMPARE(figure::writeFigureFile(figure, picture, figure::FigureFormat::Tikz), QString());
-        // The labels go just before the picture's last line, as the manual says.
+        // The labels go just before the picture's last line, as the manual's step 3 says; should
+        // the picture offer a place of its own for one's drawing, the manual and this line change
+        // together.
         QFile file(picture);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
@@ -89,6 +92,31 @@ private slots:
         QVERIFY2(!output.contains(QStringLiteral("Overfull")), qPrintable(output.right(3000)));
         QVERIFY(QFileInfo(work.filePath(QStringLiteral("scheda.pdf"))).size() > 0);
         QVERIFY(messages.texts.isEmpty());
+    }
+
+    // Every option the manual names is one the program offers in its own usage.
+    void manualsOptionsAreThePrograms() {
+        const QString manual = manualText();
+        QVERIFY2(!manual.isEmpty(), MORVENTA_MANUAL);
+        QString usage;
+        QVERIFY2(test::run(QStringLiteral(MORVENTA_PROGRAM), {QStringLiteral("--help")},
+                           QDir::tempPath(), usage),
+                 qPrintable(usage));
+        QStringList named;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("`morventa (--?[a-z][a-z-]*)")).globalMatch(manual);
+        while (it.hasNext()) {
+            named << it.next().captured(1);
+        }
+        QVERIFY2(named.size() >= 2, qPrintable(named.join(QLatin1Char(' '))));
+        for (const QString& option : std::as_const(named)) {
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("(^|[ ,])%1\\b").arg(QRegularExpression::escape(option)),
+                         QRegularExpression::MultilineOption)
+                         .match(usage)
+                         .hasMatch(),
+                     qPrintable(option + QStringLiteral(" is not in the usage:\n") + usage));
+        }
     }
 };
 
