@@ -22,12 +22,14 @@ run_packages=(cmake make g++ qt6-base-dev qt6-svg-dev qt6-translations-l10n font
 # Wayland compositors to nest in the X server, and Qt's Wayland plugin; KWin's Breeze decoration,
 # named because packages go in here without their recommendations: without it KWin draws no title
 # bar, and the windows would not stand where a KDE user sees them; Qt's GTK platform theme, under
-# which the program must still use Qt's own file dialog.
+# which the program must still use Qt's own file dialog; man and groff, which check the manual
+# pages.
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm clang-format
     clang-tidy xvfb openbox xdotool x11-utils imagemagick python3 locales dbus-x11 at-spi2-core
     python3-pyatspi desktop-file-utils appstream dpkg-dev file lintian poppler-utils mupdf-tools
     ghostscript librsvg2-bin texlive-latex-base texlive-pictures texlive-latex-extra xclip mutter
-    sway weston kwin-wayland kwin-style-breeze xwayland qt6-wayland qt6-gtk-platformtheme)
+    sway weston kwin-wayland kwin-style-breeze xwayland qt6-wayland qt6-gtk-platformtheme man-db
+    groff-base)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
