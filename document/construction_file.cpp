@@ -15,6 +15,7 @@ constexpr std::string_view kCalibration = "calibration";
 constexpr std::string_view kSet = "set";
 constexpr std::string_view kAxes = "axes";
 constexpr std::string_view kEmpty = "empty";
+constexpr std::string_view kEnd = "end";
 constexpr std::size_t kSetFields = 10; // VALa ... VALd, t1, t2, X, Y, chords, colour
 constexpr curves::PaletteIndex kFirstColour = 1;
 constexpr curves::PaletteIndex kLastColour = 14;
@@ -37,7 +38,7 @@ std::string quoted(std::string_view text) {
     return "\u00ab" + std::string(text) + "\u00bb";
 }
 
-// A line as text: UTF-8 without control characters (a tab passes, to be refused as misplaced).
+// A line as text: UTF-8 without control characters but the tab, a blank like the space.
 bool isText(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size()) {
@@ -87,62 +88,78 @@ bool isText(std::string_view line) {
     return true;
 }
 
-// A line's words, separated by single blanks; only as many as a line of the format may hold are
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A line's words, separated by runs of blanks; only as many as a line of the format may hold are
 // kept, the rest only counted.
 struct Words {
     static constexpr std::size_t kKept = kSetFields + 1;
     std::array<std::string_view, kKept> word;
     std::size_t count = 0;
-    bool emptyWord = false; // two blanks together, or a blank at an end
 };
 
 Words split(std::string_view line) {
     Words words;
-    std::size_t start = 0;
+    std::size_t i = 0;
     while (true) {
-        const std::size_t blank = line.find(' ', start);
-        const std::string_view w = line.substr(
-            start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
-        if (w.empty()) {
-            words.emptyWord = true;
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
         }
-        if (words.count < Words::kKept) {
-            words.word[words.count] = w;
-        }
-        ++words.count;
-        if (blank == std::string_view::npos) {
+        if (i == line.size()) {
             return words;
         }
-        start = blank + 1;
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) {
+            ++i;
+        }
+        if (words.count < Words::kKept) {
+            words.word[words.count] = line.substr(start, i - start);
+        }
+        ++words.count;
     }
 }
 
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    explicit Reader(std::string_view bytes) : rest_(bytes) {
+        if (rest_.starts_with(kByteOrderMark)) {
+            rest_.remove_prefix(kByteOrderMark.size());
+        }
+    }
 
     std::variant<Construction, ReadError> read() {
         if (rest_.empty()) {
             return ReadError{0, "il file \u00e8 vuoto"};
         }
-        std::string_view line;
-        if (!nextLine(line) || !firstLine(line)) {
+        Words words;
+        if (!nextItem(words)) {
+            // Nothing but blank lines and comments is as good as nothing.
+            return error_.reason.empty() ? ReadError{0, "il file \u00e8 vuoto"} : error_;
+        }
+        if (!firstLine(words)) {
             return error_;
         }
         Construction construction;
-        if (!expectLine(kSegments, line) || !segments(line, construction)) {
+        if (!expectItem(kSegments, words) || !segments(words, construction)) {
             return error_;
         }
-        if (!expectLine(kCalibration, line) || !calibration(line, construction)) {
+        if (!expectItem(kCalibration, words) || !calibration(words, construction)) {
             return error_;
         }
-        while (!rest_.empty()) {
-            if (!nextLine(line)) {
-                return error_;
+        while (true) {
+            if (!nextItem(words)) {
+                if (!error_.reason.empty()) {
+                    return error_;
+                }
+                break;
             }
-            if (line.substr(0, line.find(' ')) == kAxes) {
-                Words words;
-                if (!fields(line, 0, words)) {
+            const std::string_view item = words.word[0];
+            if (item == kAxes) {
+                if (!fields(words, 0)) {
                     return error_;
                 }
                 if (construction.axes.size() == kMaxSets) {
@@ -152,8 +169,15 @@ public:
                 construction.axes.push_back(construction.sets.size());
                 continue;
             }
+            if (item == kEnd && version_ >= 2) {
+                if (!fields(words, 0)) {
+                    return error_;
+                }
+                ended_ = true;
+                break;
+            }
             curves::CurveSet set;
-            if (!setLine(line, set)) {
+            if (!setLine(words, set)) {
                 return error_;
             }
             if (construction.sets.size() == kMaxSets) {
@@ -162,75 +186,99 @@ public:
             }
             construction.sets.push_back(set);
         }
+        if (version_ >= 2 && !ended_) {
+            return ReadError{0, "il file \u00e8 troncato: manca la riga " + quoted(kEnd) +
+                                    " che lo chiude"};
+        }
+        // After the end only blank lines and comments.
+        if (ended_ && nextItem(words)) {
+            fail("testo dopo la riga " + quoted(kEnd) + ": " + quoted(words.word[0]));
+            return error_;
+        }
+        if (!error_.reason.empty()) {
+            return error_;
+        }
         return construction;
     }
 
 private:
     bool fail(std::string reason) {
+        // An unfinished last line of a file that should end in "end" was most likely cut.
+        if (version_ >= 2 && unterminated_) {
+            reason += " (il file sembra troncato: manca la riga " + std::string(quoted(kEnd)) + ")";
+        }
         error_ = ReadError{line_, std::move(reason)};
         return false;
     }
 
-    // The next line without its line feed, checked as text.
-    bool nextLine(std::string_view& line) {
-        ++line_;
-        const std::size_t end = rest_.find('\n');
-        line = rest_.substr(0, end);
-        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-        if (line.size() > kMaxLineBytes) {
-            return fail("riga troppo lunga (pi\u00f9 di " + std::to_string(kMaxLineBytes) +
-                        " byte)");
+    // The next line with its item's words: blank lines and comments are passed over. False at
+    // the end of the file (error_ then stays empty) or on a line that is not text.
+    bool nextItem(Words& words) {
+        while (!rest_.empty()) {
+            ++line_;
+            const std::size_t end = rest_.find_first_of("\r\n");
+            std::string_view line = rest_.substr(0, end);
+            unterminated_ = end == std::string_view::npos;
+            if (unterminated_) {
+                rest_ = {};
+            } else {
+                // CR LF is one line end, as are a lone CR and a lone LF.
+                const std::size_t next =
+                    rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n'
+                        ? end + 2
+                        : end + 1;
+                rest_.remove_prefix(next);
+            }
+            if (line.size() > kMaxLineBytes) {
+                return fail("riga troppo lunga (pi\u00f9 di " + std::to_string(kMaxLineBytes) +
+                            " byte)");
+            }
+            if (!isText(line)) {
+                return fail("dati binari, non testo");
+            }
+            line = line.substr(0, line.find('#'));
+            words = split(line);
+            if (words.count > 0) {
+                return true;
+            }
         }
-        if (!line.empty() && line.back() == '\r' && isText(line.substr(0, line.size() - 1))) {
-            return fail("fine riga alla maniera di Windows (CR LF)");
-        }
-        if (!isText(line)) {
-            return fail("dati binari, non testo");
-        }
-        if (end == std::string_view::npos) {
-            return fail("la riga non finisce con un a capo: il file \u00e8 troncato");
-        }
-        return true;
+        return false;
     }
 
-    bool firstLine(std::string_view line) {
-        if (!line.starts_with(kFirstLinePrefix)) {
+    bool firstLine(const Words& words) {
+        if (words.count < 2 || words.word[0] != "MORVENTA" || words.word[1] != "construction") {
             return fail("non \u00e8 una costruzione di MORVENTA");
         }
-        const std::string_view version = line.substr(kFirstLinePrefix.size());
+        const std::string_view version = words.count > 2 ? words.word[2] : std::string_view();
         int number = 0;
-        if (!integer(version, number) || number != kFormatVersion) {
+        if (words.count != 3 || !integer(version, number) || number < 1 ||
+            number > kFormatVersion) {
             return fail("versione " + quoted(version) +
-                        " del formato sconosciuta (questo programma legge la versione " +
+                        " del formato sconosciuta (questo programma legge le versioni da 1 a " +
                         std::to_string(kFormatVersion) + ")");
         }
+        version_ = number;
         return true;
     }
 
-    // The next line, which must be the item named.
-    bool expectLine(std::string_view item, std::string_view& line) {
-        if (rest_.empty()) {
-            ++line_;
-            return fail("il file finisce prima della voce " + quoted(item));
-        }
-        if (!nextLine(line)) {
+    // The next item, which must be the one named.
+    bool expectItem(std::string_view item, Words& words) {
+        if (!nextItem(words)) {
+            if (error_.reason.empty()) {
+                ++line_;
+                fail("il file finisce prima della voce " + quoted(item));
+            }
             return false;
         }
-        const std::string_view first = line.substr(0, line.find(' '));
-        if (first != item) {
-            return fail("attesa la voce " + quoted(item) + ", trovata " + quoted(first));
+        if (words.word[0] != item) {
+            return fail("attesa la voce " + quoted(item) + ", trovata " + quoted(words.word[0]));
         }
         return true;
     }
 
-    // The words of an item's line, after the item's own, when there are exactly as many as
-    // wanted.
-    bool fields(std::string_view line, std::size_t wanted, Words& words) {
-        words = split(line);
+    // An item's line has exactly as many values after its name as wanted.
+    bool fields(const Words& words, std::size_t wanted) {
         const std::size_t values = words.count - 1;
-        if (words.emptyWord) {
-            return fail("spazi fuori posto: i valori vanno separati da un solo spazio");
-        }
         if (values < wanted) {
             return fail("riga incompleta: " + std::to_string(values) + " valori invece di " +
                         std::to_string(wanted));
@@ -242,9 +290,8 @@ private:
         return true;
     }
 
-    bool segments(std::string_view line, Construction& construction) {
-        Words words;
-        if (!fields(line, construction.segments.size(), words)) {
+    bool segments(const Words& words, Construction& construction) {
+        if (!fields(words, construction.segments.size())) {
             return false;
         }
         for (std::size_t i = 0; i < construction.segments.size(); ++i) {
@@ -262,18 +309,16 @@ private:
         return true;
     }
 
-    bool calibration(std::string_view line, Construction& construction) {
-        Words words;
-        return fields(line, 1, words) && number(words.word[1], construction.Incr);
+    bool calibration(const Words& words, Construction& construction) {
+        return fields(words, 1) && number(words.word[1], construction.Incr);
     }
 
-    bool setLine(std::string_view line, curves::CurveSet& set) {
-        const std::string_view first = line.substr(0, line.find(' '));
+    bool setLine(const Words& words, curves::CurveSet& set) {
+        const std::string_view first = words.word[0];
         if (first != kSet) {
             return fail("voce sconosciuta " + quoted(first));
         }
-        Words words;
-        if (!fields(line, kSetFields, words)) {
+        if (!fields(words, kSetFields)) {
             return false;
         }
         const std::array<double*, 8> values = {&set.VALa, &set.VALb, &set.VALc, &set.VALd,
@@ -284,13 +329,14 @@ private:
             }
         }
         const std::string_view chords = words.word[9];
-        if (chords != "0" && chords != "1") {
+        double chordsValue = 0.0;
+        if (!decimal(chords, chordsValue) || (chordsValue != 0.0 && chordsValue != 1.0)) {
             return fail("linee tra le curve: atteso 0 o 1, trovato " + quoted(chords));
         }
-        set.chords = chords == "1";
+        set.chords = chordsValue == 1.0;
         const std::string_view colour = words.word[10];
-        int index = 0;
-        if (!integer(colour, index)) {
+        double index = 0.0;
+        if (!decimal(colour, index) || index != std::floor(index)) {
             return fail("colore non valido: " + quoted(colour));
         }
         if (index < kFirstColour || index > kLastColour) {
@@ -301,44 +347,93 @@ private:
         return true;
     }
 
-    // A double in exactly the form the writer gives it.
-    bool number(std::string_view text, double& value) {
+    // A decimal as a person writes it: a sign, digits with "." or "," before the decimals, an
+    // exponent. Nothing else: no thousands separators, no "inf" or "nan", no hexadecimal.
+    static bool decimalForm(std::string_view text) {
+        std::size_t i = 0;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        std::size_t digits = 0;
+        const auto digitRun = [&] {
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+                ++i;
+                ++digits;
+            }
+        };
+        digitRun();
+        if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+            ++i;
+            digitRun();
+        }
+        if (digits == 0) {
+            return false;
+        }
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+            if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+                ++i;
+            }
+            const std::size_t before = i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+                ++i;
+            }
+            if (i == before) {
+                return false;
+            }
+        }
+        return i == text.size();
+    }
+
+    // The value of a decimal; false (nothing said) when the text is none.
+    static bool decimal(std::string_view text, double& value) {
+        if (!decimalForm(text)) {
+            return false;
+        }
+        std::string plain(text.starts_with('+') ? text.substr(1) : text);
+        for (char& c : plain) {
+            if (c == ',') {
+                c = '.';
+            }
+        }
         const std::from_chars_result read =
-            std::from_chars(text.data(), text.data() + text.size(), value);
-        if (read.ec == std::errc::result_out_of_range) {
+            std::from_chars(plain.data(), plain.data() + plain.size(), value);
+        return read.ec == std::errc() && read.ptr == plain.data() + plain.size() &&
+               std::isfinite(value);
+    }
+
+    bool number(std::string_view text, double& value) {
+        if (!decimalForm(text)) {
+            std::string lower(text.starts_with('+') || text.starts_with('-') ? text.substr(1)
+                                                                             : text);
+            for (char& c : lower) {
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            }
+            const bool special = lower == "inf" || lower == "infinity" || lower == "nan";
+            return fail((special ? "numero non finito: " : "numero non valido: ") + quoted(text));
+        }
+        if (!decimal(text, value)) {
             return fail("numero fuori dall'intervallo: " + quoted(text));
-        }
-        if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
-            return fail("numero non valido: " + quoted(text));
-        }
-        if (!std::isfinite(value)) {
-            return fail("numero non finito: " + quoted(text));
-        }
-        NumberText canonical;
-        const std::string_view written = shortest(value, canonical);
-        if (written != text) {
-            return fail("numero non nella forma in cui il programma lo scrive: " + quoted(text) +
-                        " (si scrive " + quoted(written) + ")");
         }
         return true;
     }
 
-    // A small decimal integer as std::to_chars writes it: no sign but "-", no leading zeros.
+    // A small decimal integer: digits only.
     static bool integer(std::string_view text, int& value) {
-        const std::from_chars_result read =
-            std::from_chars(text.data(), text.data() + text.size(), value);
-        if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
+        if (text.empty() || text.size() > 6 ||
+            text.find_first_not_of("0123456789") != std::string_view::npos) {
             return false;
         }
-        std::array<char, 16> canonical{};
-        const std::to_chars_result written =
-            std::to_chars(canonical.data(), canonical.data() + canonical.size(), value);
-        return std::string_view(canonical.data(),
-                                static_cast<std::size_t>(written.ptr - canonical.data())) == text;
+        const std::from_chars_result read =
+            std::from_chars(text.data(), text.data() + text.size(), value);
+        return read.ec == std::errc() && read.ptr == text.data() + text.size();
     }
 
     std::string_view rest_;
     int line_ = 0;
+    int version_ = 0;
+    bool ended_ = false;
+    bool unterminated_ = false;
     ReadError error_;
 };
 
@@ -386,7 +481,39 @@ std::string writeConstruction(const Construction& construction) {
         out += '\n';
     }
     axesAfter(std::numeric_limits<std::size_t>::max());
+    out += kEnd;
+    out += '\n';
     return out;
+}
+
+std::optional<ReadError> refuseToWrite(const Construction& construction) {
+    const std::string bound = std::to_string(kMaxSets);
+    if (construction.sets.size() > kMaxSets) {
+        return ReadError{0, std::to_string(construction.sets.size()) +
+                                " insiemi di curve: un file ne tiene al massimo " + bound};
+    }
+    if (construction.axes.size() > kMaxSets) {
+        return ReadError{0, std::to_string(construction.axes.size()) + " righe " + quoted(kAxes) +
+                                ": un file ne tiene al massimo " + bound};
+    }
+    const auto finite = [](double value) { return std::isfinite(value); };
+    bool allFinite = finite(construction.Incr);
+    for (const curves::SegmentValue& value : construction.segments) {
+        allFinite = allFinite && (!value || finite(*value));
+    }
+    for (const curves::CurveSet& set : construction.sets) {
+        for (const double value :
+             {set.VALa, set.VALb, set.VALc, set.VALd, set.V1e, set.V2e, set.PX, set.PY}) {
+            allFinite = allFinite && finite(value);
+        }
+        if (set.colour < kFirstColour || set.colour > kLastColour) {
+            return ReadError{0, "un insieme di curve ha un colore fuori dalla tavolozza"};
+        }
+    }
+    if (!allFinite) {
+        return ReadError{0, "un valore non \u00e8 un numero finito"};
+    }
+    return std::nullopt;
 }
 
 std::variant<Construction, ReadError> readConstruction(std::string_view bytes) {

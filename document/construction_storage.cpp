@@ -1,10 +1,12 @@
 #include "document/construction_storage.h"
 
+#include "saving/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <string>
 #include <variant>
 
@@ -16,10 +18,14 @@ QString reasonOf(const ReadError& error) {
     return QString::fromStdString(describe(error));
 }
 
-// The system's reason, or a plain one when it gives none.
-QString systemReason(const QFileDevice& file) {
-    const QString reason = file.errorString();
-    return reason.isEmpty() ? QStringLiteral("errore di scrittura") : reason;
+// The system's reason for a failed open or read, in Italian: Qt's own text follows the system's
+// language.
+QString systemReason(const QFileDevice& file, int error) {
+    if (error != 0) {
+        return saving::systemReason(error);
+    }
+    return file.error() == QFileDevice::OpenError ? QStringLiteral("impossibile aprire il file")
+                                                  : QStringLiteral("errore di lettura");
 }
 
 } // namespace
@@ -39,15 +45,20 @@ LoadedConstruction loadConstruction(const QString& path) {
     if (const std::optional<ReadError> tooLarge = refuseBySize(static_cast<quint64>(info.size()))) {
         return {std::nullopt, reasonOf(*tooLarge)};
     }
+    // What an interrupted save left beside it goes now.
+    saving::removeInterruptedSaves(info.absolutePath());
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         return {std::nullopt,
-                info.isReadable() ? systemReason(file) : QStringLiteral("permesso negato")};
+                info.isReadable() ? systemReason(file, error) : QStringLiteral("permesso negato")};
     }
     // One byte beyond the bound shows a file that grew since its size was taken.
+    errno = 0;
     const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
     if (file.error() != QFileDevice::NoError) {
-        return {std::nullopt, systemReason(file)};
+        return {std::nullopt, systemReason(file, errno)};
     }
     std::variant<Construction, ReadError> read = readConstruction(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -58,29 +69,14 @@ LoadedConstruction loadConstruction(const QString& path) {
 }
 
 QString saveConstruction(const QString& path, const Construction& construction) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        return QStringLiteral("\u00e8 una cartella");
-    }
-    if (!info.absoluteDir().exists()) {
-        return QStringLiteral("la cartella non esiste");
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return systemReason(file);
+    // A file the program would refuse is not written: the work stays on the plot, and an older
+    // file as it was.
+    if (std::optional<ReadError> tooMany = refuseToWrite(construction)) {
+        return reasonOf(*tooMany);
     }
     const std::string text = writeConstruction(construction);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        QString reason = systemReason(file);
-        file.cancelWriting();
-        return reason;
-    }
-    // The file takes the new text only here, by a rename; until then an older one is intact.
-    if (!file.commit()) {
-        return systemReason(file);
-    }
-    return {};
+    return saving::writeWhole(path,
+                              QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 QString openFailure(const QString& path, const QString& reason) {

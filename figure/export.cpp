@@ -7,15 +7,14 @@
 #include "figure/replay_grouped.h"
 #include "figure/svg_writer.h"
 #include "figure/tikz_writer.h"
+#include "saving/safe_file.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 #include <QLocale>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -80,37 +79,6 @@ protected:
 
 private:
     FigureExport figure_;
-};
-
-// Passes the writers' output on to the file and keeps the first failure: a short write on a full
-// disk is not an error by itself.
-class CheckedOutput : public QIODevice {
-public:
-    explicit CheckedOutput(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
-
-    QString failure() const { return failure_; }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*maxSize*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        qint64 done = 0;
-        while (done < size && failure_.isEmpty()) {
-            const qint64 written = file_.write(data + done, size - done);
-            if (written <= 0) {
-                failure_ = file_.errorString();
-                if (failure_.isEmpty()) {
-                    failure_ = QStringLiteral("errore di scrittura");
-                }
-                break;
-            }
-            done += written;
-        }
-        return failure_.isEmpty() ? size : -1;
-    }
-
-private:
-    QFileDevice& file_;
-    QString failure_;
 };
 
 } // namespace
@@ -326,12 +294,10 @@ QString writeFigureFile(const FigureExport& figure, const QString& path, FigureF
     if (stopped != nullptr) {
         *stopped = false;
     }
-    QSaveFile file(path);
-    // Unbuffered, so that each write reaches the system and its failure is seen at once.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return file.errorString();
+    saving::SafeFile file(path);
+    if (QString reason = file.begin(); !reason.isEmpty()) {
+        return reason;
     }
-    CheckedOutput output(file);
     bool wasStopped = false;
     Progress watched;
     if (progress) {
@@ -340,24 +306,21 @@ QString writeFigureFile(const FigureExport& figure, const QString& path, FigureF
             return !wasStopped;
         };
     }
-    const bool written = figure.write(output, format, watched);
+    const bool written = figure.write(file, format, watched);
     if (wasStopped) {
-        file.cancelWriting();
+        file.cancel();
         if (stopped != nullptr) {
             *stopped = true;
         }
         return {};
     }
-    if (!written || !output.failure().isEmpty()) {
+    if (!written || !file.failure().isEmpty()) {
         QString reason =
-            output.failure().isEmpty() ? QStringLiteral("errore di scrittura") : output.failure();
-        file.cancelWriting();
+            file.failure().isEmpty() ? QStringLiteral("errore di scrittura") : file.failure();
+        file.cancel();
         return reason;
     }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return file.commit();
 }
 
 } // namespace figure

@@ -269,7 +269,7 @@ FigureMenu::Outcome FigureMenu::save(const FigureFile& file) {
         return Stopped;
     }
     if (!reason.isEmpty()) {
-        engine::MsgBox(QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: %2")
+        engine::MsgBox(QStringLiteral("Impossibile salvare la figura: %1: %2")
                            .arg(QDir::toNativeSeparators(file.path), reason));
         return Failed;
     }

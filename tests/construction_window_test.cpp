@@ -276,24 +276,30 @@ private slots:
         QTest::newRow("unknown version")
             << "bytes" << QByteArray("MORVENTA construction 9\n")
             << QStringLiteral("riga 1: versione \u00ab9\u00bb del formato sconosciuta (questo "
-                              "programma legge la versione 1)");
+                              "programma legge le versioni da 1 a 2)");
         QTest::newRow("malformed number")
-            << "bytes" << head + set + "set 86 55 1,5 -27 0 0 0 0 0 2\n"
-            << QStringLiteral("riga 5: numero non valido: \u00ab1,5\u00bb");
+            << "bytes" << head + set + "set 86 55 1,5,2 -27 0 0 0 0 0 2\n"
+            << QStringLiteral("riga 5: numero non valido: \u00ab1,5,2\u00bb");
         QTest::newRow("non-finite number")
             << "bytes" << head + "set 86 55 112 -27 nan 0 0 0 0 1\n"
             << QStringLiteral("riga 4: numero non finito: \u00abnan\u00bb");
         QTest::newRow("colour out of range")
             << "bytes" << head + set + set + "set 86 55 112 -27 0 0 0 0 1 15\n"
             << QStringLiteral("riga 6: colore fuori dall'intervallo da 1 a 14: \u00ab15\u00bb");
-        QTest::newRow("truncated line")
-            << "bytes" << head + set + "set 86 55 112"
-            << QStringLiteral("riga 5: la riga non finisce con un a capo: il file \u00e8 troncato");
+        const QByteArray head2 = QByteArray(head).replace("construction 1", "construction 2");
+        QTest::newRow("cut within a line")
+            << "bytes" << head2 + set + "set 86 55 112"
+            << QStringLiteral("riga 5: riga incompleta: 3 valori invece di 10 (il file sembra "
+                              "troncato: manca la riga \u00abend\u00bb)");
+        QTest::newRow("cut at a line end")
+            << "bytes" << head2 + set
+            << QStringLiteral(
+                   "il file \u00e8 troncato: manca la riga \u00abend\u00bb che lo chiude");
         QTest::newRow("binary") << "bytes" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                 << QStringLiteral("riga 1: dati binari, non testo");
         QTest::newRow("1 GB") << "gigabyte" << QByteArray()
                               << QStringLiteral("file troppo grande: 1073741824 byte (al massimo "
-                                                "26100768)");
+                                                "52201024)");
     }
 
     void badFilesChangeNothing() {
@@ -366,14 +372,21 @@ private slots:
         QTest::newRow("a folder") << "folder" << QStringLiteral("\u00e8 una cartella");
         QTest::newRow("a folder that does not exist")
             << "no folder" << QStringLiteral("la cartella non esiste");
-        QTest::newRow("a folder without write permission") << "read-only" << QString();
-        QTest::newRow("replacing another user's file in a sticky folder") << "sticky" << QString();
+        QTest::newRow("a file where a folder should be")
+            << "file as folder" << QStringLiteral("\u00ab%1\u00bb non \u00e8 una cartella");
+        QTest::newRow("a folder without write permission")
+            << "read-only" << QStringLiteral("permesso negato");
+        QTest::newRow("replacing another user's file in a sticky folder")
+            << "sticky" << QStringLiteral("permesso negato");
     }
 
     void failedSavesLeaveTheFile() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QTemporaryDir work(QDir::tempPath() + QStringLiteral("/morventa-save-XXXXXX"));
+        if (reason.contains(QLatin1String("%1"))) {
+            reason = reason.arg(QDir::toNativeSeparators(work.filePath(QStringLiteral("lezioni"))));
+        }
         QString path = work.filePath(QStringLiteral("lezione.morventa"));
         const QByteArray old = "MORVENTA construction 1\nsegments 1 2 3 4\ncalibration 0.75\n";
         std::function<void()> drop = [] {};
@@ -382,6 +395,10 @@ private slots:
             QVERIFY(QDir(work.path()).mkdir(QStringLiteral("lezione.morventa")));
         } else if (kind == QLatin1String("no folder")) {
             path = work.filePath(QStringLiteral("manca/lezione.morventa"));
+        } else if (kind == QLatin1String("file as folder")) {
+            // Two levels below a file: the file is named, not the folder that is missing.
+            QVERIFY(writeBytes(work.filePath(QStringLiteral("lezioni")), old));
+            path = work.filePath(QStringLiteral("lezioni/2027/lezione.morventa"));
         } else {
 #if defined(__linux__)
             if (geteuid() != 0 && kind == QLatin1String("sticky")) {
@@ -485,7 +502,7 @@ private slots:
         // The extension is added to a name given without one.
         QCOMPARE(menu().currentFile(), first + QStringLiteral(".morventa"));
         const QByteArray saved = contents(menu().currentFile());
-        QVERIFY(saved.startsWith("MORVENTA construction 1\n"));
+        QVERIFY(saved.startsWith("MORVENTA construction 2\n"));
         QVERIFY(!menu().hasUnsavedSets());
 
         // Again: no dialog, the same file with the set drawn since. (The offscreen platform leaves
@@ -693,7 +710,7 @@ private slots:
         const QString saved = folder_.filePath(QStringLiteral("annulla-2.morventa"));
         QVERIFY(menu().saveTo(saved));
         QVERIFY(contents(saved).endsWith(
-            "\nset 50 40 30 20 1 0 0 0 1 9\nset 50 40 30 20 2 0 0 0 0 10\n"));
+            "\nset 50 40 30 20 1 0 0 0 1 9\nset 50 40 30 20 2 0 0 0 0 10\nend\n"));
         form4().history().undo();
         QVERIFY(menu().saveTo(saved));
         QCOMPARE(static_cast<std::size_t>(contents(saved).count("\nset ")), setsBefore);

@@ -859,7 +859,7 @@ private slots:
             << "sotto";
         QTest::newRow("a folder of the file's name: the write fails, the dialog comes back")
             << "figura" << pdf << "figura.pdf/" << true << ""
-            << QStringLiteral("Impossibile salvare la figura in \u00ab") << "figura.pdf";
+            << QStringLiteral("Impossibile salvare la figura: ") << "figura.pdf";
     }
 
     void savedNames() {

@@ -866,8 +866,6 @@ private slots:
         // The file written whole, then not put in the old one's place.
         QTest::newRow("replacing another user's file in a sticky folder")
             << QStringLiteral("sticky, existing") << "figura.pdf";
-        QTest::newRow("replacing a file whose name leaves no room for the temporary's")
-            << QStringLiteral("long name, existing") << "figura.pdf";
     }
 
     void unwritableFiles() {
@@ -924,18 +922,6 @@ private slots:
 #else
             QSKIP("the user is only changed on Linux here");
 #endif
-        } else if (kind == QLatin1String("long name, existing")) {
-            // 250 letters, five short of the longest name a folder takes: the new file is made
-            // without a name and, to replace the old one, first linked in under the old name with
-            // a dot and six letters more, which cannot be.
-            path = work.filePath(QString(250 - name.size(), QLatin1Char('f')) + name);
-            QVERIFY(writeText(path, old));
-            QSaveFile probe(path);
-            if (!probe.open(QIODevice::WriteOnly)) {
-                QSKIP("here the new file is named as it is made, so the long name fails at "
-                      "opening, before anything is written");
-            }
-            probe.cancelWriting();
         } else {
 #if defined(__linux__)
             if (kind.endsWith(QLatin1String("existing"))) {
@@ -968,7 +954,7 @@ private slots:
         undo();
         QVERIFY2(!saved, qPrintable(QString::number(QFileInfo(path).size())));
         QCOMPARE(messages_->texts.size(), 1);
-        const QString prefix = QStringLiteral("Impossibile salvare la figura in \u00ab%1\u00bb: ")
+        const QString prefix = QStringLiteral("Impossibile salvare la figura: %1: ")
                                    .arg(QDir::toNativeSeparators(path));
         QVERIFY2(messages_->texts.first().startsWith(prefix) &&
                      messages_->texts.first().size() > prefix.size(),

@@ -1243,9 +1243,10 @@ def scenario_construction_file(m, locale_name):
     wait_for(lambda: os.path.exists(saved), PATIENCE, "the construction file")
     with open(saved, encoding="utf-8") as file:
         lines = file.read().splitlines()
-    check(lines[:3] == ["MORVENTA construction 1", "segments 70 40 100 -35.5",
+    check(lines[:3] == ["MORVENTA construction 2", "segments 70 40 100 -35.5",
                         "calibration 0.71"], f"the file begins {lines[:3]!r}")
     check(sum(line.startswith("set ") for line in lines) == 4, f"the file holds {lines!r}")
+    check(lines[-1] == "end", f"the file ends {lines[-1:]!r}")
     say("Ctrl+S asks for a name in Qt's dialog and saves the construction with its extension")
 
     m.click("Form4", layout.FORM4, "Command3")
