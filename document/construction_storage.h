@@ -19,8 +19,9 @@ struct LoadedConstruction {
 // can be: a device or a file that is too large is refused before its contents are read.
 LoadedConstruction loadConstruction(const QString& path);
 
-// Writes the construction through a QSaveFile: the whole file or nothing. Gives the reason when
-// it could not, and then a file already there is left as it was.
+// Writes the construction whole or not at all (saving::SafeFile). Gives the reason, in Italian,
+// when it could not (a construction beyond the reader's bound is not written either), and then a
+// file already there is left byte for byte as it was.
 QString saveConstruction(const QString& path, const Construction& construction);
 
 // The messages for a file that cannot be opened or saved.
