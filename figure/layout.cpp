@@ -184,14 +184,19 @@ PngPage pngPage(const Frame& frame, const ExportOptions& options, double caption
     png.figure = QSize(static_cast<int>(w), static_cast<int>(h));
     // The pixel count follows the scale, the physical size the vectors' page.
     const VectorPage page = vectorPage(frame, options);
-    png.pixelsPerPoint =
-        QSizeF(w / std::max(page.size.width(), 1e-9), h / std::max(page.size.height(), 1e-9));
+    // A degenerate page (no area, or a unit of no size) gives the screen's resolution rather than
+    // a NaN that would reach the image's size.
+    const auto pixelsPer = [](double across, double points) {
+        const double value = across / points;
+        return usable(value) ? value : 1.0 / kPointsPerPixel;
+    };
+    png.pixelsPerPoint = QSizeF(pixelsPer(w, page.size.width()), pixelsPer(h, page.size.height()));
     const double below = std::max(0.0, captionPoints) * png.pixelsPerPoint.height();
     const double whole = std::clamp(h + std::round(below), 1.0, double{kLargestPngSide});
     png.size = QSize(png.figure.width(), static_cast<int>(whole));
     const auto perMetre = [](double perPoint) {
         return static_cast<int>(
-            std::clamp(std::lround(perPoint * 72.0 / 0.0254), 1L, long{INT_MAX}));
+            std::lround(std::clamp(perPoint * 72.0 / 0.0254, 1.0, double{INT_MAX})));
     };
     png.dotsPerMetreX = perMetre(png.pixelsPerPoint.width());
     png.dotsPerMetreY = perMetre(png.pixelsPerPoint.height());

@@ -82,7 +82,9 @@ run_fuzzer construction
 # keeping nothing itself (with no quarantine it stays near 60 MB). A small quarantine still
 # catches a use after free of the last few inputs.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" run_fuzzer canvas -detect_leaks=0
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" run_fuzzer figure -detect_leaks=0
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=fuzz/lsan.supp" \
+    run_fuzzer figure -detect_leaks=0
 # No single allocation beyond what the largest file the reader accepts could need.
 run_fuzzer document -dict=fuzz/document.dict -malloc_limit_mb=64
 
