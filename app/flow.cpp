@@ -258,7 +258,7 @@ void Flow::activate(engine::Form& form) {
         // Over the set the activation drew: as opening the file from the plot's menu.
         const document::Construction construction = std::move(*startConstruction_);
         startConstruction_.reset();
-        form4_->constructionMenu().openRead(startFile_, construction);
+        form4_->constructionMenu().openRead(startFile_, construction, startStamp_);
     }
     if (&form == form4_.get() && !plotOpened_) {
         plotOpened_ = true;
@@ -267,6 +267,8 @@ void Flow::activate(engine::Form& form) {
 }
 
 void Flow::openAtStart(const QString& path) {
+    // The plot opens it later: a change made meanwhile is asked about at its first save.
+    startStamp_ = document::stampOf(path);
     document::LoadedConstruction loaded = document::loadConstruction(path);
     if (!loaded.construction) {
         engine::MsgBox(document::openFailure(path, loaded.reason));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/construction_file.h"
+#include "document/file_stamp.h"
 #include "windows/navigation.h"
 #include "windows/shared_values.h"
 
@@ -93,6 +94,7 @@ private:
     // The construction named at the start, until the plot has drawn it.
     std::optional<document::Construction> startConstruction_;
     QString startFile_;
+    document::FileStamp startStamp_;
     bool startValuesShown_ = false;
     bool plotOpened_ = false;
     bool ending_ = false;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -74,9 +76,43 @@ void ConstructionMenu::open() {
 void ConstructionMenu::save() {
     if (file_.isEmpty()) {
         saveAs();
-    } else {
-        saveTo(file_);
+        return;
     }
+    // Another program (a second window of this one, an editor, a colleague on a shared folder)
+    // changed the file since: not written over without asking.
+    if (changedSince(file_, stamp_)) {
+        switch (askChangedElsewhere()) {
+        case ChangedElsewhere::Overwrite:
+            break;
+        case ChangedElsewhere::SaveAs:
+            saveAs();
+            return;
+        case ChangedElsewhere::Cancel:
+            return;
+        }
+    }
+    saveTo(file_);
+}
+
+ConstructionMenu::ChangedElsewhere ConstructionMenu::askChangedElsewhere() {
+    QMessageBox box(QMessageBox::Warning, engine::applicationTitle(),
+                    QStringLiteral("Il file «%1» è stato modificato da un altro "
+                                   "programma dopo che è stato aperto o salvato qui.")
+                        .arg(QDir::toNativeSeparators(file_)),
+                    QMessageBox::NoButton, &window_);
+    box.setInformativeText(QStringLiteral(
+        "Sovrascrivendolo, le modifiche fatte dall'altro programma andranno perse."));
+    QPushButton* overwrite =
+        box.addButton(QStringLiteral("Sovrascrivi"), QMessageBox::DestructiveRole);
+    QPushButton* saveAs = box.addButton(QStringLiteral("Salva con nome…"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) {
+        return ChangedElsewhere::Overwrite;
+    }
+    return box.clickedButton() == saveAs ? ChangedElsewhere::SaveAs : ChangedElsewhere::Cancel;
 }
 
 void ConstructionMenu::saveAs() {
@@ -117,6 +153,7 @@ bool ConstructionMenu::saveTo(const QString& path) {
         return false;
     }
     file_ = path;
+    stamp_ = stampOf(path);
     folder_ = QFileInfo(path).absolutePath();
     savedSets_ = construction.sets;
     emit fileChanged();
@@ -124,6 +161,8 @@ bool ConstructionMenu::saveTo(const QString& path) {
 }
 
 bool ConstructionMenu::openFrom(const QString& path, bool askFirst) {
+    // Taken before the file is read, so that a change while the question below waits counts.
+    const FileStamp stamp = stampOf(path);
     // Read first: a file that cannot be opened is reported without asking anything.
     const LoadedConstruction loaded = loadConstruction(path);
     if (!loaded.construction) {
@@ -133,13 +172,19 @@ bool ConstructionMenu::openFrom(const QString& path, bool askFirst) {
     if (askFirst && hasUnsavedSets() && !confirmDiscard()) {
         return false;
     }
-    openRead(path, *loaded.construction);
+    openRead(path, *loaded.construction, stamp);
     return true;
 }
 
 void ConstructionMenu::openRead(const QString& path, const Construction& construction) {
+    openRead(path, construction, stampOf(path));
+}
+
+void ConstructionMenu::openRead(const QString& path, const Construction& construction,
+                                const FileStamp& stamp) {
     openConstruction(construction);
     file_ = path;
+    stamp_ = stamp;
     folder_ = QFileInfo(path).absolutePath();
     savedSets_ = plot_.construction().sets;
     emit fileChanged();
@@ -148,6 +193,7 @@ void ConstructionMenu::openRead(const QString& path, const Construction& constru
 void ConstructionMenu::openKept(const Construction& construction) {
     openConstruction(construction);
     file_.clear();
+    stamp_ = {};
     savedSets_.clear();
     emit fileChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/construction_file.h"
+#include "document/file_stamp.h"
 
 #include <QObject>
 #include <QString>
@@ -84,6 +85,9 @@ public:
     bool openFrom(const QString& path, bool askFirst);
     // A construction already read from the file: opened without asking.
     void openRead(const QString& path, const Construction& construction);
+    // The same for a construction read earlier, the file then as the stamp took it before it was
+    // read: a change made since is asked about at the next save.
+    void openRead(const QString& path, const Construction& construction, const FileStamp& stamp);
     // Work kept by the hot exit, opened as a file is but belonging to none: Ctrl+S asks for a
     // name, and no file the user named is written over.
     void openKept(const Construction& construction);
@@ -106,6 +110,8 @@ private:
     void openConstruction(const Construction& construction);
     QString askForName(bool saving);
     bool confirmDiscard();
+    enum class ChangedElsewhere { Overwrite, SaveAs, Cancel };
+    ChangedElsewhere askChangedElsewhere();
 
     QWidget& window_;
     ConstructionPlot& plot_;
@@ -113,6 +119,8 @@ private:
     QAction* save_;
     QAction* saveAs_;
     QString file_;
+    // The file as it was opened or last saved here, to tell a change made by another program.
+    FileStamp stamp_;
     QString folder_;
     // The sets as last saved or opened.
     std::vector<curves::CurveSet> savedSets_;

@@ -3,7 +3,6 @@
 #include "document/construction_storage.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,17 +30,6 @@ std::optional<KeptWork> readKeptWork(const QString& path) {
         return std::nullopt;
     }
     return KeptWork{std::move(*loaded.construction), QFileInfo(path).lastModified()};
-}
-
-FileStamp stampOf(const QString& path) {
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return {info.size(), info.lastModified(), hash.result()};
 }
 
 QString writeKeptWork(const QString& path, const document::Construction& construction) {

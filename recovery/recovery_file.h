@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/construction_file.h"
+#include "document/file_stamp.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,16 +25,9 @@ struct KeptWork {
 // The work the file keeps, if it holds any that opens.
 std::optional<KeptWork> readKeptWork(const QString& path);
 
-// Size, time and content of the file as it was after a write of ours: a file that still shows
-// them is ours to replace or remove.
-struct FileStamp {
-    qint64 size = -1;
-    QDateTime modified;
-    QByteArray hash;
-
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp stampOf(const QString& path);
+// The file as our last write left it is ours to replace or remove.
+using document::FileStamp;
+using document::stampOf;
 
 // The work written whole or not at all; an empty reason when it was.
 QString writeKeptWork(const QString& path, const document::Construction& construction);
