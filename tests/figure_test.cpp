@@ -11,6 +11,8 @@
 #include "figure/export.h"
 #include "figure/figure.h"
 #include "figure/figure_menu.h"
+#include "figure/layout.h"
+#include "figure/pdf_writer.h"
 #include "figure_renders.h"
 #include "fixture.h"
 #include "plot_pixels.h"
@@ -593,6 +595,72 @@ private slots:
             longest = std::max(longest, QString::fromUtf8(line).size());
         }
         QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    }
+
+    // A record drawn in a smaller client area than the figure's is clipped inside a saved
+    // graphics state; its restore brings back the colours before it, so the next shape of the
+    // same colour names it again. Seen through poppler's render: both shapes in their colour.
+    void pdfColourAfterAClippedRecord_data() {
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("dots: the fill colour") << false;
+        QTest::newRow("lines: the stroke colour") << true;
+    }
+    void pdfColourAfterAClippedRecord() {
+        QFETCH(bool, lines);
+        constexpr curves::PaletteIndex kColour = 4;
+        const auto record = [lines](int width, int height, float x, float y) {
+            figure::FigureRecord r;
+            r.kind = lines ? figure::FigureRecord::Kind::Line : figure::FigureRecord::Kind::Dot;
+            r.mapping.scaleWidth = static_cast<float>(width);
+            r.mapping.scaleHeight = static_cast<float>(height);
+            r.mapping.width = width;
+            r.mapping.height = height;
+            r.pen = 5;
+            r.x1 = x;
+            r.y1 = y;
+            r.x2 = x + 30.0f;
+            r.y2 = y;
+            r.colour = kColour;
+            return r;
+        };
+        // The first drawn at half the size, the second over the whole page outside it.
+        const std::vector<figure::FigureRecord> records = {record(200, 150, 60.0f, 70.0f),
+                                                           record(400, 300, 260.0f, 220.0f)};
+        QCOMPARE(records[0].mapping.client(), QRect(0, 0, 200, 150));
+        figure::Frame frame;
+        frame.page = records[1].mapping.client();
+        frame.area = frame.page;
+        frame.origin = QPointF(200.0, 150.0);
+        const figure::VectorPage page = figure::vectorPage(frame, {});
+        const figure::Layout layout{records, frame, page, page.size, QColor(Qt::white), {}, {}};
+        const QString path = folder_.filePath(QStringLiteral("ripristino.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(figure::writePdf(file, layout));
+        }
+        QString output;
+        const QImage render = renderPdf(path, frame.page.size(), output);
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        const QRgb wanted = engine::paletteColour(kColour);
+        // The middle of each shape, and for a line the pixels two above and below it, within
+        // its pen of 5 pixels.
+        for (const QPoint middle :
+             {QPoint(60 + (lines ? 15 : 0), 70), QPoint(260 + (lines ? 15 : 0), 220)}) {
+            for (const int dy : {0, -2, 2}) {
+                if (dy != 0 && !lines) {
+                    continue;
+                }
+                const QPoint at = middle + QPoint(0, dy);
+                const QRgb seen = render.pixel(at);
+                QVERIFY2(test::nearestColour(seen, qRgb(255, 255, 255)) == wanted,
+                         qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(seen, 8, 16)
+                                        .arg(wanted, 8, 16)));
+            }
+        }
     }
 
     // The TikZ picture's A and B are those of the first set since the clearing, worked out here
