@@ -418,6 +418,26 @@ private slots:
         QCOMPARE(contents(file), QByteArray("a file"));
     }
 
+    // One bound both ways: a plot at the bound is saved and opens again; one set more is not
+    // saved, with the reason, and the older file stays.
+    void theBoundBothWays() {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString path = work.filePath(QStringLiteral("grande.morventa"));
+        document::Construction c = construction(1, 1.0);
+        c.sets.resize(document::kMaxSets, c.sets.front());
+        QCOMPARE(document::saveConstruction(path, c), QString());
+        const QByteArray saved = contents(path);
+        const document::LoadedConstruction loaded = document::loadConstruction(path);
+        QVERIFY2(loaded.construction.has_value(), qPrintable(loaded.reason));
+        QCOMPARE(loaded.construction->sets.size(), document::kMaxSets);
+        c.sets.push_back(c.sets.front());
+        QCOMPARE(document::saveConstruction(path, c),
+                 QStringLiteral("200001 insiemi di curve: un file ne tiene al massimo 200000"));
+        QVERIFY(contents(path) == saved);
+        QCOMPARE(namesIn(work.path()), QStringList{QStringLiteral("grande.morventa")});
+    }
+
     // The system's reasons in the program's own words.
     void systemReasonsInItalian_data() {
         QTest::addColumn<int>("error");
