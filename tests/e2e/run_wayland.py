@@ -112,6 +112,10 @@ class NestedSession(Session):
         runtime = self.env["XDG_RUNTIME_DIR"]
         os.chown(runtime, user.pw_uid, user.pw_gid)
         self.env["HOME"] = runtime
+        # The program keeps its recovery file and settings there: the user must own them.
+        for key in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
+            os.makedirs(self.env[key], exist_ok=True)
+            os.chown(self.env[key], user.pw_uid, user.pw_gid)
         # The checkout may lie where only root gets in (under /root): the user runs copies.
         staged = os.path.join(self.tmp, "bin")
         os.mkdir(staged)
