@@ -4,6 +4,7 @@
 #include "figure/caption.h"
 #include "figure/painter_sink.h"
 #include "figure/pdf_writer.h"
+#include "figure/raster_sink.h"
 #include "figure/replay_grouped.h"
 #include "figure/svg_writer.h"
 #include "figure/tikz_writer.h"
@@ -22,35 +23,6 @@
 namespace figure {
 
 namespace {
-
-// The canvas's own rasteriser at the PNG's scale, the area's corner at the image's.
-class RasterSink : public ShapeSink {
-public:
-    // Shapes are clipped to the figure's own pixels: the caption's rows below are not its.
-    RasterSink(QImage& image, const QPoint& corner, const QRect& figure)
-        : image_(image), corner_(corner), figure_(figure.intersected(image.rect())) {}
-
-    void dot(const engine::DotShape& dot, const QRect& client) override {
-        engine::DotShape moved = dot;
-        moved.cx -= corner_.x();
-        moved.cy -= corner_.y();
-        moved.box.translate(-corner_);
-        engine::rasterDot(image_, moved, client.translated(-corner_).intersected(figure_));
-    }
-    void line(const engine::LineShape& line, const QRect& client) override {
-        engine::LineShape moved = line;
-        moved.ax -= corner_.x();
-        moved.bx -= corner_.x();
-        moved.ay -= corner_.y();
-        moved.by -= corner_.y();
-        engine::rasterLine(image_, moved, client.translated(-corner_).intersected(figure_));
-    }
-
-private:
-    QImage& image_;
-    QPoint corner_;
-    QRect figure_;
-};
 
 // The clipboard's figure: its image and SVG made only when a program pastes them.
 class FigureMimeData : public QMimeData {
@@ -160,6 +132,8 @@ QImage FigureExport::image() const {
     image.fill(background_.isValid() ? background_.rgba() : qRgba(0, 0, 0, 0));
     const QPoint corner(static_cast<int>(std::lround(frame_.area.left() * png.scale)),
                         static_cast<int>(std::lround(frame_.area.top() * png.scale)));
+    // At the PNG's scale, the area's corner at the image's; the caption's rows below are not the
+    // figure's.
     RasterSink sink(image, corner, QRect(QPoint(0, 0), png.figure));
     for (const FigureRecord& record : *records_) {
         // Drawn as on a screen of that many more pixels.

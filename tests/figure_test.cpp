@@ -13,6 +13,7 @@
 #include "figure/figure_menu.h"
 #include "figure/layout.h"
 #include "figure/pdf_writer.h"
+#include "figure/raster_sink.h"
 #include "figure_renders.h"
 #include "fixture.h"
 #include "plot_pixels.h"
@@ -68,26 +69,12 @@
 
 namespace {
 
-// The canvas's own rasteriser, fed by a figure's replay.
-class RasterSink : public figure::ShapeSink {
-public:
-    explicit RasterSink(QImage& image) : image_(image) {}
-    void dot(const engine::DotShape& dot, const QRect& client) override {
-        engine::rasterDot(image_, dot, client);
-    }
-    void line(const engine::LineShape& line, const QRect& client) override {
-        engine::rasterLine(image_, line, client);
-    }
-
-private:
-    QImage& image_;
-};
-
+// The figure's replay through the program's own raster sink, over the client area.
 QImage replayed(const figure::RecordingCanvas& plot) {
     const engine::PixelMapping page = plot.mapping();
     QImage image(page.clientWidth(), page.clientHeight(), QImage::Format_RGB32);
     image.fill(engine::windowColour());
-    RasterSink sink(image);
+    figure::RasterSink sink(image);
     plot.figure().replay(sink);
     return image;
 }

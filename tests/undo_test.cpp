@@ -11,6 +11,7 @@
 #include "engine/palette.h"
 #include "figure/figure.h"
 #include "figure/figure_menu.h"
+#include "figure/raster_sink.h"
 #include "fixture.h"
 #include "plot_pixels.h"
 #include "windows/form4.h"
@@ -58,25 +59,11 @@ void activate(test::TestFlow& flow, windows::Form4& plot, int n, bool withSet) {
     flow.values().VALa = VALa;
 }
 
-// The canvas's drawing replayed from the figure's records alone.
-class RasterSink : public figure::ShapeSink {
-public:
-    explicit RasterSink(QImage& image) : image_(image) {}
-    void dot(const engine::DotShape& dot, const QRect& client) override {
-        engine::rasterDot(image_, dot, client);
-    }
-    void line(const engine::LineShape& line, const QRect& client) override {
-        engine::rasterLine(image_, line, client);
-    }
-
-private:
-    QImage& image_;
-};
-
+// The canvas's drawing replayed from the figure's records alone, by the program's own raster sink.
 QImage figurePixels(windows::Form4& plot) {
     QImage image(plot.canvas().image().size(), QImage::Format_RGB32);
     image.fill(engine::windowColour());
-    RasterSink sink(image);
+    figure::RasterSink sink(image);
     plot.plot().figure().replay(sink);
     return image;
 }
