@@ -3,12 +3,14 @@
 #include "recovery/end_signals.h"
 #include "recovery/hot_exit.h"
 #include "recovery/plot_recovery.h"
+#include "saving/safe_file.h"
 #include "windows/form1.h"
 #include "windows/form4.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -216,6 +218,12 @@ int main(int argc, char* argv[]) {
     // Ties the windows to the installed desktop entry (data/), for its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.morventa.Morventa"));
     engine::prepareToolkit();
+    // What saves killed last time left in the folders the dialogs start in goes now (a file's
+    // folder is cleared too when a file there is opened or saved).
+    for (const QStandardPaths::StandardLocation folder :
+         {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation}) {
+        saving::removeInterruptedSaves(QStandardPaths::writableLocation(folder));
+    }
     app::Flow flow;
     // The hot exit: whatever ends the program, the plot's work not saved is kept, and offered
     // when the plot next opens.

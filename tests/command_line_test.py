@@ -150,6 +150,33 @@ if not running or stdout:
 else:
     say("['-platform', 'offscreen']: the program starts")
 
+# At the start, what saves killed last time left in the folders the dialogs start in goes: only
+# the program's own temporary files, of a process no longer running; a user's file stays.
+with tempfile.TemporaryDirectory() as home:
+    gone = subprocess.Popen(["true"])
+    gone.wait()
+    left = f".lezione.morventa.morventa-salvataggio-{gone.pid}-aB3dE9"
+    kept = ["lezione.morventa", "lezione.morventa.backup", "lezione.morventa.aB3dE9"]
+    for folder in ("Documents", "Pictures"):
+        os.mkdir(os.path.join(home, folder))
+        for name in [left, *kept]:
+            with open(os.path.join(home, folder, name), "w", encoding="utf-8") as file:
+                file.write("MORVENTA construction 2\n")
+    start_env = {**env, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                 "XDG_STATE_HOME": os.path.join(home, ".local", "state")}
+    starting = subprocess.Popen([program, "-platform", "offscreen", "--no-recovery"],
+                                env=start_env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    starting.terminate()
+    starting.wait(timeout=60)
+    seen = {folder: sorted(os.listdir(os.path.join(home, folder)))
+            for folder in ("Documents", "Pictures")}
+    if seen != {folder: sorted(kept) for folder in ("Documents", "Pictures")}:
+        failures.append(f"the start's clean-up: expected {sorted(kept)!r} in both, got {seen!r}")
+    else:
+        say("the start removes what killed saves left in Documents and Pictures, and only that")
+
 for failure in failures:
     print("FAIL -", failure)
 sys.exit(1 if failures else 0)
