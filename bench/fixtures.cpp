@@ -165,7 +165,7 @@ namespace {
 // The recorded drawing calls mapped to the pixels of a client of the given size, as the scale
 // the canvas was left with defines them.
 std::vector<DrawCall> inPixels(const testing_support::Recording& log,
-                               const testing_support::RecordingCanvas& canvas, QSize client) {
+                               const testing_support::LoggingCanvas& canvas, QSize client) {
     const auto px = [&](float x) {
         return static_cast<double>(x) / static_cast<double>(canvas.scaleWidth()) * client.width();
     };

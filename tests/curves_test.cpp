@@ -1,4 +1,4 @@
-// The construction and the calibration figure against a recording canvas and a scripted host:
+// The construction and the calibration figure against a logging canvas and a scripted host:
 // no display, no Qt.
 
 #include "curves/calcola.h"
@@ -144,7 +144,7 @@ struct Plot {
     std::vector<Event>& log = recording.events;
     // The members as each step left them (filled when a run draws all its steps).
     std::vector<PlotMembers> after;
-    testing_support::RecordingCanvas canvas{recording};
+    testing_support::LoggingCanvas canvas{recording};
     ScriptedHost host{recording};
 };
 
@@ -988,7 +988,7 @@ testing::AssertionResult sameFloat(const char* seenText, const char* wantedText,
 TEST_P(PlotSetUp, ScaleOriginAndAxesInSinglePrecision) {
     testing_support::Recording recording;
     const std::vector<Event>& log = recording.events;
-    testing_support::RecordingCanvas canvas(recording);
+    testing_support::LoggingCanvas canvas(recording);
     PlotMembers m;
     curves::setUpPlot(m, GetParam().Incr, canvas);
     const float height = GetParam().height;
@@ -1039,7 +1039,7 @@ struct Calibration {
     curves::CalibrationMembers m;
     testing_support::Recording recording;
     const std::vector<Event>& log = recording.events;
-    testing_support::RecordingCanvas canvas{recording};
+    testing_support::LoggingCanvas canvas{recording};
 };
 
 constexpr float kCalibrationWidth = 146367.359375f;

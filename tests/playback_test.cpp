@@ -259,7 +259,7 @@ TEST_P(SetReplayDrawsTheSet, SameCallsInTheSameColours) {
     EXPECT_EQ(set.counterAfter(), plot.host.colour);
 
     testing_support::Recording again;
-    testing_support::RecordingCanvas canvas(again);
+    testing_support::LoggingCanvas canvas(again);
     curves::SetReplay replay(set);
     curves::CALCOLA(replay.members, replay, canvas);
 

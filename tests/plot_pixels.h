@@ -30,7 +30,7 @@ class PlotCalls {
 public:
     explicit PlotCalls(double incr) {
         testing_support::Recording axes;
-        testing_support::RecordingCanvas setUp(axes);
+        testing_support::LoggingCanvas setUp(axes);
         curves::setUpPlot(plot_.m, incr, setUp);
         CX = plot_.m.CX;
         CY = plot_.m.CY;

@@ -1,7 +1,7 @@
 """What the plot window should show, from the program's own construction.
 
 The calls the construction makes for given inputs come from the morventa_plot_calls tool, which
-runs the real set-up and CALCOLA against a recording canvas; here they are only mapped to device
+runs the real set-up and CALCOLA against a logging canvas; here they are only mapped to device
 pixels for the window's real client size: x / scale width * client width, y / scale height *
 client height. The dots are 3 x 3 pixel squares centred on the pixel the point falls in. Lines
 (axes and chords) are rasterised by Qt, so here they only widen the set of colours allowed along a

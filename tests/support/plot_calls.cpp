@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     } else {
         // The set-up of the activation before, not drawn again.
         testing_support::Recording unseen;
-        testing_support::RecordingCanvas setUp(unseen);
+        testing_support::LoggingCanvas setUp(unseen);
         curves::setUpPlot(plot.m, values[0], setUp);
         plot.canvas.setScaleWidth(setUp.scaleWidth());
         plot.canvas.setScaleHeight(setUp.scaleHeight());

@@ -20,7 +20,7 @@ std::size_t Recording::count(Event::Kind kind) const {
     return n;
 }
 
-void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
+void LoggingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
     Event e;
     e.kind = Event::Dot;
     e.step = log_.step;
@@ -31,7 +31,7 @@ void RecordingCanvas::dot(float x, float y, curves::PaletteIndex colour) {
     log_.events.push_back(e);
 }
 
-void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
+void LoggingCanvas::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
     Event e;
     e.kind = Event::Line;
     e.step = log_.step;
@@ -44,7 +44,7 @@ void RecordingCanvas::line(float x1, float y1, float x2, float y2, curves::Palet
     log_.events.push_back(e);
 }
 
-void RecordingCanvas::clear() {
+void LoggingCanvas::clear() {
     Event e;
     e.kind = Event::Clear;
     e.step = log_.step;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The construction's surroundings for tests, benchmarks and fuzzers: a canvas that records every
+// The construction's surroundings for tests, benchmarks and fuzzers: a canvas that logs every
 // call made on it and a host whose answers a test scripts, both writing into one log so that the
 // order of reads, drawing and messages shows. No Qt.
 //
@@ -55,11 +55,11 @@ public:
     std::size_t count(Event::Kind kind) const;
 };
 
-// Records every drawing verb with the pen in force; the scale is held and read back in single
+// Logs every drawing verb with the pen in force; the scale is held and read back in single
 // precision, as the window's canvas holds it.
-class RecordingCanvas : public curves::Canvas {
+class LoggingCanvas : public curves::Canvas {
 public:
-    explicit RecordingCanvas(Recording& log) : log_(log) {}
+    explicit LoggingCanvas(Recording& log) : log_(log) {}
 
     void setScaleWidth(float width) override { width_ = width; }
     void setScaleHeight(float height) override { height_ = height; }
@@ -124,7 +124,7 @@ private:
     Recording& log_;
 };
 
-// The plot window's construction without the window: its members, a recording canvas and a
+// The plot window's construction without the window: its members, a logging canvas and a
 // scripted host, run as the window runs them.
 class PlotRecorder {
 public:
@@ -138,7 +138,7 @@ public:
     void run(bool chords = false);
 
     Recording log;
-    RecordingCanvas canvas{log};
+    LoggingCanvas canvas{log};
     ScriptedHost host{log};
     curves::PlotMembers m;
 };
@@ -153,7 +153,7 @@ public:
     void COORDINATE(double Incr) { curves::COORDINATE(m, Incr, canvas); }
 
     Recording log;
-    RecordingCanvas canvas{log};
+    LoggingCanvas canvas{log};
     curves::CalibrationMembers m;
 };
 
