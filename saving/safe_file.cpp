@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -90,11 +90,10 @@ QString systemReason(int error) {
     case EEXIST:
         return QStringLiteral("il file esiste gi\u00e0");
     case EBUSY:
-        return QStringLiteral("il file \u00e8 in uso");
 #if defined(ETXTBSY)
     case ETXTBSY:
-        return QStringLiteral("il file \u00e8 in uso");
 #endif
+        return QStringLiteral("il file \u00e8 in uso");
 #if defined(ELOOP)
     case ELOOP:
         return QStringLiteral("troppi collegamenti simbolici nel percorso");

@@ -26,7 +26,7 @@ sources() {
 program_sources() {
     sources 'app/*.cpp' 'app/*.h' 'curves/*.cpp' 'curves/*.h' 'engine/*.cpp' 'engine/*.h' \
         'document/*.cpp' 'document/*.h' 'figure/*.cpp' 'figure/*.h' 'player/*.cpp' 'player/*.h' \
-        'windows/*.cpp' 'windows/*.h' 'recovery/*.cpp' 'recovery/*.h'
+        'windows/*.cpp' 'windows/*.h' 'recovery/*.cpp' 'recovery/*.h' 'saving/*.cpp' 'saving/*.h'
 }
 
 case "${1:-}" in
@@ -35,7 +35,11 @@ portable)
     # call the system directly.
     # Except the handler of the signals that end the program (SIGTERM and the like), for which Qt
     # has no API: the self-pipe that Qt's own documentation describes.
-    mapfile -t files < <(program_sources | grep -vx 'recovery/end_signals.cpp')
+    # And the whole-or-nothing writer, where Qt gives only the system's own text for a failure (in
+    # the system's language), no temporary file of the program's own naming to clean up after a
+    # kill, and no way to ask whether the process that left one still runs.
+    mapfile -t files < <(program_sources | grep -vx -e 'recovery/end_signals.cpp' \
+        -e 'saving/safe_file.cpp')
     if grep -nE '^\s*#\s*include\s*[<"](unistd|fcntl|dlfcn|dirent|signal|termios|poll|pthread|pwd|spawn|syslog|windows|winuser)\.h[>"]|^\s*#\s*include\s*[<"](sys|arpa|netinet|X11|xcb|wayland-[a-z]+|qpa)/|QX11Info|QNativeInterface|nativeResourceForWindow|\b(fork|execv|execvp|getpid|usleep|popen|XOpenDisplay|xcb_connect)\s*\(' \
         "${files[@]}"; then
         echo "check-source: system calls in the program (above); use Qt instead" >&2
