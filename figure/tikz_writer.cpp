@@ -300,6 +300,10 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
             out << "};\n";
         }
     }
+    // One's own drawing in the picture's units, without editing this file: a document that
+    // defines \morventaExtra before \input gets it drawn here, last, inside the picture.
+    out << "% \\newcommand{\\morventaExtra}{\\node[above] at (A) {A};} before \\input adds to the "
+           "picture.\n\\ifdefined\\morventaExtra\\morventaExtra\\fi\n";
     // No space after the picture: it would widen the box it is set in.
     out << "\\end{tikzpicture}%\n";
     return out.flush(true);

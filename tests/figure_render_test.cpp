@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
+#include <numbers>
 #include <utility>
 
 namespace {
@@ -82,9 +84,13 @@ QByteArray standaloneDocument() {
     return "\\documentclass[border=0pt]{standalone}\n\\usepackage{tikz}\n\\begin{document}\n"
            "\\input{figura.tex}%\n\\end{document}\n";
 }
+// As a teacher labels it, without editing the figure's file: the named points in a drawing of
+// one's own, the two lines the README gives.
 QByteArray articleDocument() {
     return "\\documentclass{article}\n\\usepackage{tikz}\n\\begin{document}\nTesto prima.\n\n"
-           "\\begin{figure}[h]\\centering\n\\input{figura.tex}\n\\caption{Figura}\\end{figure}\n"
+           "\\begin{figure}[h]\\centering\n"
+           "\\newcommand{\\morventaExtra}{\\node[above] at (A) {A}; \\node[above] at (B) {B};}\n"
+           "\\input{figura.tex}\n\\caption{Figura}\\end{figure}\n"
            "Testo dopo.\n\\end{document}\n";
 }
 
@@ -356,15 +362,6 @@ private slots:
         std::unique_ptr<QTemporaryDir> work(workFolder());
         const QString picture = write(figure, figure::FigureFormat::Tikz, *work);
         QVERIFY(!picture.isEmpty());
-        // As a teacher would label it: the named points are there to be used.
-        QFile file(picture);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        file.close();
-        QVERIFY(text.contains("\\end{tikzpicture}%"));
-        text.replace("\\end{tikzpicture}%",
-                     "\\node[above] at (A) {A};\n\\node[above] at (B) {B};\n\\end{tikzpicture}%");
-        QVERIFY(writeText(picture, text));
         QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), articleDocument()));
         QString output;
         QVERIFY2(test::run(QStringLiteral("pdflatex"),
@@ -386,6 +383,87 @@ private slots:
             }
         }
         QVERIFY2(coloured > 1000, qPrintable(QString::number(coloured)));
+    }
+
+    // The README's two lines, standalone: O, A and B drawn by the document at the named points,
+    // where the construction puts them (worked out here from the entry window's start values),
+    // with a caption of long lines and characters TeX treats apart.
+    void latexRecipeLabelsAtTheirPoints() {
+        figure::ExportOptions options;
+        options.widthCm = 8.0;
+        options.caption = true;
+        options.captionTyped = true;
+        options.captionText = QStringLiteral("Esercizio: le curve\n") +
+                              QStringLiteral("parola ").repeated(30) +
+                              QStringLiteral("\n^~ 30\u00b0 \u00d7 2, 50% & $5 #1 {x} \\ \u03b8");
+        const figure::FigureExport figure(form4().plot(), options);
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")),
+                          "\\documentclass[border=0pt]{standalone}\n\\usepackage{tikz}\n"
+                          "\\begin{document}\n"
+                          "\\newcommand{\\morventaExtra}{\\node at (O) {O}; \\node at (A) {A}; "
+                          "\\node at (B) {B};}\n"
+                          "\\input{figura.tex}\n"
+                          "\\end{document}\n"));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdflatex"),
+                           {QStringLiteral("-interaction=nonstopmode"),
+                            QStringLiteral("-halt-on-error"), QStringLiteral("documento.tex")},
+                           work->path(), output),
+                 qPrintable(output.right(3000)));
+        QVERIFY2(test::run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-bbox"), QStringLiteral("documento.pdf"),
+                            QStringLiteral("-")},
+                           work->path(), output),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral(">Esercizio:</word>")), qPrintable(output));
+        // The page's top left is the figure's (the caption hangs below it), in bp.
+        const figure::Frame& frame = figure.frame();
+        const figure::VectorPage page = figure::vectorPage(frame, options);
+        const double left = frame.figureX(frame.area.left());
+        const double top = frame.figureY(frame.area.top());
+        const auto onPage = [&](const QPointF& p) {
+            return QPointF((p.x() - left) * page.xScale * frame.unitX,
+                           (top - p.y()) * page.yScale * frame.unitY);
+        };
+        const double degree = std::numbers::pi / 180.0;
+        const test::Segments start;
+        const QPointF a(start.VALa * std::cos(start.VALb * degree),
+                        start.VALa * std::sin(start.VALb * degree));
+        const QPointF b = a + QPointF(start.VALc * std::cos(start.VALd * degree),
+                                      start.VALc * std::sin(start.VALd * degree));
+        const std::map<QString, QPointF> wanted = {{QStringLiteral("O"), onPage(QPointF(0.0, 0.0))},
+                                                   {QStringLiteral("A"), onPage(a)},
+                                                   {QStringLiteral("B"), onPage(b)}};
+        const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+            "([OAB])</word>"));
+        std::map<QString, QPointF> found;
+        for (auto match = word.globalMatch(output); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            found[m.captured(5)] =
+                QPointF((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2,
+                        (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2);
+        }
+        for (const auto& [letter, at] : wanted) {
+            QVERIFY2(found.count(letter) == 1, qPrintable(letter));
+        }
+        // From O, which the page's edge may shift: a node at O reaches past the figure's margin.
+        const QPointF o = found[QStringLiteral("O")];
+        const QPointF wantedO = wanted.at(QStringLiteral("O"));
+        QVERIFY2(std::abs(o.x() - wantedO.x()) < 5.0 && std::abs(o.y() - wantedO.y()) < 5.0,
+                 qPrintable(QStringLiteral("O at %1, %2").arg(o.x()).arg(o.y())));
+        for (const auto& [letter, at] : wanted) {
+            const QPointF off = (found[letter] - o) - (at - wantedO);
+            QVERIFY2(std::abs(off.x()) < 1.0 && std::abs(off.y()) < 1.0,
+                     qPrintable(QStringLiteral("%1 at %2, %3 from O; wanted %4, %5")
+                                    .arg(letter)
+                                    .arg((found[letter] - o).x())
+                                    .arg((found[letter] - o).y())
+                                    .arg((at - wantedO).x())
+                                    .arg((at - wantedO).y())));
+        }
     }
 
     // 300 distinct sets with chords compile with pdflatex's default memory.

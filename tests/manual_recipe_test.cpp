@@ -1,5 +1,5 @@
 // The manual's LaTeX worksheet, taken from the manual's own text: the figure exported with the
-// choices the manual names, the labels added where it says, the worksheet compiled by pdflatex.
+// choices the manual names, the labels added as it says, the worksheet compiled by pdflatex.
 
 #include "figure/export.h"
 #include "figure_renders.h"
@@ -44,7 +44,7 @@ private slots:
     void latexWorksheetCompiles() {
         const QString manual = manualText();
         QVERIFY2(!manual.isEmpty(), MORVENTA_MANUAL);
-        const QString worksheet = recipeBlock(manual, QStringLiteral("scheda.tex"));
+        QString worksheet = recipeBlock(manual, QStringLiteral("scheda.tex"));
         const QString labels = recipeBlock(manual, QStringLiteral("etichette"));
         QVERIFY2(worksheet.contains(QStringLiteral("\\input{figura.tex}")), qPrintable(worksheet));
         QVERIFY2(labels.contains(QStringLiteral("\\node")), qPrintable(labels));
@@ -69,17 +69,10 @@ private slots:
         QVERIFY(work.isValid());
         const QString picture = work.filePath(QStringLiteral("figura.tex"));
         QCOMPARE(figure::writeFigureFile(figure, picture, figure::FigureFormat::Tikz), QString());
-        // The labels go just before the picture's last line, as the manual's step 3 says; should
-        // the picture offer a place of its own for one's drawing, the manual and this line change
-        // together.
-        QFile file(picture);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        file.close();
-        const QByteArray last = "\\end{tikzpicture}%";
-        QVERIFY(text.trimmed().endsWith(last));
-        text.insert(text.lastIndexOf(last), labels.toUtf8());
-        QVERIFY(writeText(picture, text));
+        // The labels in place of the worksheet's \input line, as the manual says; the figure's
+        // file as written.
+        QVERIFY2(labels.contains(QStringLiteral("\\input{figura.tex}")), qPrintable(labels));
+        worksheet.replace(QStringLiteral("\\input{figura.tex}\n"), labels);
         QVERIFY(writeText(work.filePath(QStringLiteral("scheda.tex")), worksheet.toUtf8()));
 
         QString output;
