@@ -204,7 +204,7 @@ public:
 private:
     bool fail(std::string reason) {
         // An unfinished last line of a file that should end in "end" was most likely cut.
-        if (version_ >= 2 && unterminated_) {
+        if (version_ >= 2 && unterminated_ && !ended_) {
             reason += " (il file sembra troncato: manca la riga " + std::string(quoted(kEnd)) + ")";
         }
         error_ = ReadError{line_, std::move(reason)};
