@@ -127,16 +127,6 @@ class ExportDialogTest : public QObject {
     windows::Form4& form4() { return flow_->form4(); }
     figure::FigureMenu& menu() { return form4().figureMenu(); }
 
-    // Curve sets with chords, each with other increments, so no two are alike.
-    void drawSets(int count) {
-        for (int i = 0; i < count; ++i) {
-            form4().Text1->setText(QString::number(i % 3));
-            form4().Text2->setText(QLocale().toString(0.25 * (i % 5)));
-            QTest::mouseClick(form4().Command4, Qt::LeftButton);
-        }
-        QCoreApplication::processEvents();
-    }
-
     // Opens "Esporta figura…", lets the dialog be set up, presses OK and cancels the save
     // dialog after it; returns the choices the menu keeps.
     figure::ExportOptions chooseAndExport(const std::function<void(QWidget*)>& choose) {
@@ -169,7 +159,7 @@ private slots:
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();
         QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
-        drawSets(3);
+        test::drawSets(form4(), 3);
     }
 
     void cleanup() {
@@ -636,7 +626,7 @@ private slots:
             lines,
             QStringList({QStringLiteral("t1 0, t2 0; AB da A"),
                          QStringLiteral("t1 0, t2 0; AB da A; corde"),
-                         QStringLiteral("t1 1, t2 %1; AB da A; corde").arg(locale.toString(0.25)),
+                         QStringLiteral("t1 1, t2 %1; AB da A").arg(locale.toString(0.25)),
                          QStringLiteral("t1 2, t2 %1; AB da A; corde").arg(locale.toString(0.5))}));
         // Five lines of caption: 6 pt of gap and 10 pt a line, 1.98 cm more.
         const auto heightOf = [](const QString& line) {

@@ -105,18 +105,6 @@ class FigureRenderTest : public QObject {
 
     windows::Form4& form4() { return flow_->form4(); }
 
-    // Curve sets with chords, each with other increments, so no two are alike.
-    void drawSets(int count) {
-        for (int i = 0; i < count; ++i) {
-            form4().Text1->setText(QString::number(i % 3));
-            form4().Text2->setText(
-                QLocale().toString(0.25 * (i % 5) + 0.01 * static_cast<double>(i / 15)));
-            form4().Text3->setText(QString::number(i % 4 == 3 ? 20 : 0));
-            QTest::mouseClick(i % 2 == 0 ? form4().Command4 : form4().Command5, Qt::LeftButton);
-        }
-        QCoreApplication::processEvents();
-    }
-
     QString write(const figure::FigureExport& figure, figure::FigureFormat format,
                   QTemporaryDir& work) {
         const QString path = work.filePath(QStringLiteral("figura.") + extension(format));
@@ -187,7 +175,7 @@ private slots:
         QFETCH(int, area);
         QFETCH(int, background);
         QFETCH(double, cmPerUnit);
-        drawSets(12);
+        test::drawSets(form4(), 12);
         figure::ExportOptions options;
         options.area = static_cast<figure::ExportArea>(area);
         options.background = static_cast<figure::ExportBackground>(background);
@@ -254,7 +242,7 @@ private slots:
     // 20 bytes, the free head and then each object's offset at its "n 0 obj", the trailer right
     // after, and no reader with anything to say about the file.
     void pdfCrossReferenceTable() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         const figure::FigureExport figure(form4().plot());
         std::unique_ptr<QTemporaryDir> work(workFolder());
         const QString path = write(figure, figure::FigureFormat::Pdf, *work);
@@ -314,7 +302,7 @@ private slots:
 
     // The SVG's own size is the figure's in whole pixels: rsvg draws no partial column.
     void svgHasTheExactPixelSize() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         struct Choice {
             figure::ExportArea area;
             double widthCm;
@@ -354,7 +342,7 @@ private slots:
 
     // In an article, at a width that fits the text: compiles, fits, and draws the curves.
     void tikzInAnArticle() {
-        drawSets(12);
+        test::drawSets(form4(), 12);
         figure::ExportOptions options;
         options.widthCm = 10.0;
         options.caption = true;
@@ -468,7 +456,7 @@ private slots:
 
     // 300 distinct sets with chords compile with pdflatex's default memory.
     void manySetsCompileWithPdflatex() {
-        drawSets(300);
+        test::drawSets(form4(), 300);
         QVERIFY(form4().plot().figure().curveSets() >= 300);
         const figure::FigureExport figure(form4().plot());
         std::unique_ptr<QTemporaryDir> work(workFolder());

@@ -147,29 +147,18 @@ class FigureTest : public QObject {
     windows::Form4& form4() { return flow_->form4(); }
     figure::RecordingCanvas& plot() { return form4().plot(); }
 
-    // Curve sets with chords, each with other increments, so no two are alike.
-    void drawSets(int count, int first = 0) {
-        for (int i = first; i < first + count; ++i) {
-            form4().Text1->setText(QString::number(i % 3));
-            form4().Text2->setText(QLocale().toString(0.25 * (i % 5)));
-            form4().Text3->setText(QString::number(i % 4 == 3 ? 20 : 0));
-            QTest::mouseClick(i % 2 == 0 ? form4().Command4 : form4().Command5, Qt::LeftButton);
-        }
-        QCoreApplication::processEvents();
-    }
-
     // A figure drawn partly at the restored size, partly maximised: the older sets are clipped
     // to the smaller client area they were drawn in.
     void drawMixedFigure(int sets) {
         form4().showNormal();
         QTRY_VERIFY(!form4().isMaximized());
         QCoreApplication::processEvents();
-        drawSets(sets / 2);
+        test::drawSets(form4(), sets / 2);
         form4().showMaximized();
         QTRY_VERIFY(form4().isMaximized());
         QCoreApplication::processEvents();
         form4().Form_Activate();
-        drawSets(sets - sets / 2, sets / 2);
+        test::drawSets(form4(), sets - sets / 2, sets / 2);
     }
 
 private slots:
@@ -218,11 +207,11 @@ private slots:
     void replayGivesTheCanvasPixels() {
         QFETCH(QString, scene);
         if (scene == QLatin1String("sets")) {
-            drawSets(12);
+            test::drawSets(form4(), 12);
         } else if (scene == QLatin1String("mixed")) {
             drawMixedFigure(10);
         } else if (scene == QLatin1String("cleared")) {
-            drawSets(5);
+            test::drawSets(form4(), 5);
             QTest::mouseClick(form4().Command2, Qt::LeftButton);
             QCOMPARE(plot().figure().curveSets(), std::size_t{1});
         } else if (scene == QLatin1String("bad input")) {
@@ -254,7 +243,7 @@ private slots:
             form4().Text2->setText(QStringLiteral("AB"));
             QTest::mouseClick(form4().Command4, Qt::LeftButton);
             engine::setMessageSink({});
-            drawSets(2);
+            test::drawSets(form4(), 2);
         } else if (scene == QLatin1String("repeated")) {
             for (int round = 0; round < 30; ++round) {
                 QTest::mouseClick(round % 2 == 0 ? form4().Command4 : form4().Command5,
@@ -397,7 +386,7 @@ private slots:
 
     // An export reads the figure and changes nothing: pixels, colour counter, boxes, members.
     void exportChangesNothing() {
-        drawSets(6);
+        test::drawSets(form4(), 6);
         const QImage before = plot().canvasImage().copy();
         const curves::PaletteIndex colour = flow_->values().Miocolor;
         const curves::PlotMembers members = form4().m;
@@ -432,7 +421,7 @@ private slots:
     void cropHoldsTheDrawingAndO() {
         QFETCH(QString, scene);
         if (scene == QLatin1String("sets")) {
-            drawSets(6);
+            test::drawSets(form4(), 6);
         } else if (scene == QLatin1String("mixed")) {
             drawMixedFigure(6);
         } else if (scene == QLatin1String("out of field")) {
@@ -499,7 +488,7 @@ private slots:
     void pngSizeAndResolution() {
         QFETCH(double, scale);
         QFETCH(int, width);
-        drawSets(3);
+        test::drawSets(form4(), 3);
         figure::ExportOptions options;
         options.pngScale = scale;
         options.pngWidth = width;
@@ -556,7 +545,7 @@ private slots:
 
     void filesReadAsWritten() {
         QFETCH(QString, caption);
-        drawSets(5);
+        test::drawSets(form4(), 5);
         figure::ExportOptions options;
         options.cmPerUnit = 0.05;
         options.caption = !caption.isEmpty();
@@ -683,7 +672,7 @@ private slots:
         form4().Text3->setText(QLocale().toString(PX));
         form4().Text4->setText(QLocale().toString(PY));
         form4().Command2_Click();
-        drawSets(2);
+        test::drawSets(form4(), 2);
         const QByteArray tikz = figure::FigureExport(plot()).tikz();
         const auto named = [&tikz](const char* name) {
             const QByteArray start = QByteArray("\\coordinate (") + name + ") at (";
@@ -714,7 +703,7 @@ private slots:
 
     // "Trasparente": nothing behind the figure, in the PNG's alpha, the SVG and the TikZ.
     void transparentBackground() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         figure::ExportOptions clear;
         clear.background = figure::ExportBackground::Transparent;
         const figure::FigureExport transparent(plot(), clear);
@@ -745,7 +734,7 @@ private slots:
 
     // A dark desktop theme changes nothing in the files, unless the screen's colour was chosen.
     void darkThemeGivesTheSameFiles() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         figure::ExportOptions clear;
         clear.background = figure::ExportBackground::Transparent;
         figure::ExportOptions screen;
@@ -785,7 +774,7 @@ private slots:
 
     // A save stopped midway leaves no file, and an existing file as it was.
     void stoppedSaveLeavesNothing() {
-        drawSets(40);
+        test::drawSets(form4(), 40);
         const figure::FigureExport figure(plot());
         for (const figure::FigureFormat format :
              {figure::FigureFormat::Png, figure::FigureFormat::Svg, figure::FigureFormat::Pdf,
@@ -832,7 +821,7 @@ private slots:
 
     // Written on another thread while the window draws on: the file is the figure as it was.
     void writtenOnAnotherThread() {
-        drawSets(20);
+        test::drawSets(form4(), 20);
         const figure::FigureExport figure(plot());
         const QByteArray expected = figure.svg();
         QByteArray written;
@@ -843,7 +832,7 @@ private slots:
             figure.write(buffer, figure::FigureFormat::Svg);
             done = true;
         });
-        drawSets(5, 20);
+        test::drawSets(form4(), 5, 20);
         QTest::mouseClick(form4().Command2, Qt::LeftButton);
         writer.join();
         QVERIFY(done);
@@ -999,7 +988,7 @@ private slots:
         const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         const QByteArray oldContents = contents(path);
 
-        drawSets(8);
+        test::drawSets(form4(), 8);
         messages_->texts.clear();
         const QString folderBefore = form4().figureMenu().lastFolder();
         const figure::FigureFormat formatBefore = form4().figureMenu().lastFormat();
@@ -1025,7 +1014,7 @@ private slots:
 
     // A save that works writes the whole file, replacing an older one, and is remembered.
     void saveWritesAndRemembers() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         const QString path = folder_.filePath(QStringLiteral("salvata"));
         QVERIFY(writeText(path + QStringLiteral(".svg"), "old"));
         QVERIFY(form4().figureMenu().saveAs(path, figure::FigureFormat::Svg));
@@ -1155,7 +1144,7 @@ private slots:
 
     // Printed to a PDF file: landscape, fitted to the page, centred, proportions kept.
     void printToPdf() {
-        drawSets(4);
+        test::drawSets(form4(), 4);
         const figure::FigureExport figure(plot(), wholePlot());
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -1197,7 +1186,7 @@ private slots:
     // (and so the clipboard's image) the same ink as poppler draws from the PDF at its size, under
     // the figure's pixels left as they were.
     void captionInEveryFormat() {
-        drawSets(3);
+        test::drawSets(form4(), 3);
         figure::ExportOptions options;
         options.widthCm = 12.0;
         options.pngScale = 2.0;
@@ -1311,7 +1300,7 @@ private slots:
         if (tall) {
             drawTallFigure();
         } else {
-            drawSets(4);
+            test::drawSets(form4(), 4);
         }
         QDir folder(folder_.filePath(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(folder.mkpath(QStringLiteral(".")));
@@ -1550,7 +1539,7 @@ private slots:
 
     // Ctrl+C copies the figure, or a focused text box's text.
     void copyShortcut() {
-        drawSets(2);
+        test::drawSets(form4(), 2);
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         form4().Command3->setFocus();

@@ -14,7 +14,9 @@
 #include "engine/messages.h"
 #include "open_windows.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStringList>
 #include <QTest>
 
@@ -78,6 +80,21 @@ public:
 
     QStringList texts;
 };
+
+// Curve sets drawn with the plot's buttons, each with other increments so that no two are alike
+// (hundreds of them), every other one with chords and every fourth from a start point of its own:
+// figures of some size in every format. The first is numbered so that a second call can go on
+// where the first stopped.
+inline void drawSets(windows::Form4& plot, int count, int first = 0) {
+    for (int i = first; i < first + count; ++i) {
+        plot.Text1->setText(QString::number(i % 3));
+        plot.Text2->setText(
+            QLocale().toString(0.25 * (i % 5) + 0.01 * static_cast<double>(i / 15)));
+        plot.Text3->setText(QString::number(i % 4 == 3 ? 20 : 0));
+        QTest::mouseClick(i % 2 == 0 ? plot.Command4 : plot.Command5, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+}
 
 // Replaces the box's text by typing it key by key, as a user would; unlike QTest::keyClicks it
 // takes letters outside ASCII too.

@@ -140,16 +140,6 @@ class SafeSaveTest : public QObject {
 
     windows::Form4& form4() { return flow_->form4(); }
 
-    // Curve sets with chords, each with other increments: figures of some size in every format.
-    void drawSets(int count) {
-        for (int i = 0; i < count; ++i) {
-            form4().Text1->setText(QString::number(i % 3));
-            form4().Text2->setText(QLocale().toString(0.25 * (i % 5)));
-            QTest::mouseClick(form4().Command4, Qt::LeftButton);
-        }
-        QCoreApplication::processEvents();
-    }
-
 #if defined(__linux__)
     // A tmpfs of the size on the folder, full, or with a few KiB left.
     static bool mountFull(const QString& folder, const QString& keep, const QByteArray& old,
@@ -239,7 +229,7 @@ private slots:
             isConstruction ? QStringLiteral("lezione.morventa") : QStringLiteral("figura.") + what;
         const QString path = QDir(folder).filePath(name);
         const QByteArray old = bytesOf(construction(3, 10.0));
-        drawSets(30);
+        test::drawSets(form4(), 30);
         QVERIFY(mountFull(folder, name, old, fewLeft));
         const auto unmount = qScopeGuard(
             [&folder] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
@@ -406,7 +396,7 @@ private slots:
         QCOMPARE(document::saveConstruction(file + QStringLiteral("/a/b.morventa"),
                                             construction(1, 1.0)),
                  reason);
-        drawSets(1);
+        test::drawSets(form4(), 1);
         messages_->texts.clear();
         QVERIFY(!form4().figureMenu().saveAs(file + QStringLiteral("/figura.svg"),
                                              figure::FigureFormat::Png));
