@@ -220,9 +220,9 @@ bool ConstructionPlayer::play() {
     };
     sets_.clear();
     if (setsOnThePlot_) {
-        for (PlayableSet& entry : setsOnThePlot_()) {
+        for (const PlayableSet& entry : setsOnThePlot_()) {
             if (drawable(entry.mapping)) {
-                sets_.push_back(std::move(entry));
+                sets_.push_back(entry);
             }
         }
     }
