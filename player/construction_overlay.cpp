@@ -2,6 +2,7 @@
 
 #include "engine/grid.h"
 #include "engine/palette.h"
+#include "player/contrast.h"
 
 #include "curves/labels.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace player {
 
@@ -54,7 +56,29 @@ ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void ConstructionOverlay::begin(std::vector<StepTrail> trails, std::array<QRgb, 3> colours) {
+void ConstructionOverlay::begin(const QImage& finished, std::vector<StepTrail> trails,
+                                std::array<QRgb, 3> colours) {
+    // The veil: every colour of the figure lightened only as far as it still reads, so that no
+    // finished set vanishes on a projector. The figure holds few colours: each is worked out once.
+    veiled_ = finished.convertToFormat(QImage::Format_RGB32);
+    const QRgb window = engine::windowColour().rgb();
+    std::unordered_map<QRgb, QRgb> known;
+    for (int y = 0; y < veiled_.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(veiled_.scanLine(y));
+        QRgb last = window;
+        QRgb lastVeiled = veiledColour(window, window);
+        for (int x = 0; x < veiled_.width(); ++x) {
+            const QRgb pixel = line[x] | 0xFF000000u;
+            if (pixel != last) {
+                const auto found = known.find(pixel);
+                last = pixel;
+                lastVeiled = found != known.end()
+                                 ? found->second
+                                 : known.emplace(pixel, veiledColour(pixel, window)).first->second;
+            }
+            line[x] = lastVeiled;
+        }
+    }
     trails_ = std::move(trails);
     colours_ = colours;
     const double dpr = devicePixelRatioF();
@@ -84,6 +108,7 @@ void ConstructionOverlay::end() {
     trails_.clear();
     trails_.shrink_to_fit();
     layer_ = QImage();
+    veiled_ = QImage();
     layerStep_ = -1;
     step_ = -1;
     parts_.reset();
@@ -302,11 +327,14 @@ void ConstructionOverlay::showStep(int step, const MovingParts& parts) {
 
 void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    QColor veil = engine::windowColour();
-    veil.setAlpha(kVeilAlpha);
     const double dpr = devicePixelRatioF();
     for (const QRect& r : event->region()) {
-        painter.fillRect(r, veil);
+        const QRectF device(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        if (veiled_.rect().contains(device.toAlignedRect())) {
+            painter.drawImage(QRectF(r), veiled_, device);
+        } else {
+            painter.fillRect(r, engine::windowColour());
+        }
         const QRect drawn = r & trailArea_;
         if (!layer_.isNull() && !drawn.isEmpty()) {
             painter.drawImage(QRectF(drawn), layer_,

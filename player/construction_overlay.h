@@ -49,14 +49,15 @@ public:
     static constexpr double kSegmentPen = 3.0;
     static constexpr double kChordPen = 2.0;
     static constexpr double kPointDiameter = 9.0;
-    // How much of the finished figure shows through the veil.
-    static constexpr int kVeilAlpha = 205;
 
     explicit ConstructionOverlay(QWidget* parent);
 
-    // Starts over with the set's drawing, step by step, and the parts' colours (segments, chord,
-    // point on the chord).
-    void begin(std::vector<StepTrail> trails, std::array<QRgb, 3> colours);
+    // Starts over with the finished figure (the canvas's image, in device pixels), shown veiled
+    // (each colour as veiledColour() makes it), the set's drawing, step by step, and the parts'
+    // colours (segments, chord, point on the chord).
+    void begin(const QImage& finished, std::vector<StepTrail> trails, std::array<QRgb, 3> colours);
+    // The finished figure as the veil shows it, in device pixels.
+    const QImage& veiledImage() const { return veiled_; }
     // Shows the step: the set's drawing up to it and its parts. Repaints what changed only.
     void showStep(int step, const MovingParts& parts);
     void end();
@@ -92,6 +93,7 @@ private:
     std::vector<StepTrail> trails_;
     std::array<QRgb, 3> colours_{};
     QImage layer_;
+    QImage veiled_;
     // The bounds of everything the set drew, in logical pixels.
     QRect trailArea_;
     // The last step whose drawing is in the layer; -1 for none.

@@ -257,7 +257,7 @@ void ConstructionPlayer::start(int index) {
     const std::vector<curves::PaletteIndex> onThePlot =
         coloursOnThePlot_ ? coloursOnThePlot_() : std::vector<curves::PaletteIndex>{};
     colours_ = partColours(onThePlot, entry.set.colours(), engine::windowColour().rgb());
-    overlay_->begin(trailsOf(entry.set, entry.mapping),
+    overlay_->begin(canvas_.image(), trailsOf(entry.set, entry.mapping),
                     {engine::paletteColour(colours_.segments),
                      engine::paletteColour(colours_.chord), engine::paletteColour(colours_.point)});
     bar_->showSet(index + 1, static_cast<int>(sets_.size()));

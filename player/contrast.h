@@ -18,12 +18,26 @@ struct PartColours {
     bool operator==(const PartColours&) const = default;
 };
 
+// The least contrast the veil leaves a finished set against the window colour, and the least the
+// parts keep against the window, the veiled sets and (the chord and P) the played set's colours.
+inline constexpr double kVeiledContrast = 2.0;
+inline constexpr double kPartContrast = 3.0;
+
+// A colour of the finished figure under the veil: blended towards the window colour as far as it
+// can be while it keeps kVeiledContrast against it; a colour that reads less than that already
+// stays as it is. The blend is by an opacity of the window colour in 255ths, rounded to 8 bits a
+// channel, as the overlay paints it.
+QRgb veiledColour(QRgb colour, QRgb window);
+
 // Picks the three colours from the palette for what is visible: the colours of everything on the
-// plot (every set's dots and chords, the black axes and curves), those of the set being played
-// (which stand at full strength on the dimmed field), and the window colour. Only palette colours
-// that read against the window colour (a contrast ratio of 3:1 or more) are candidates; each part
-// in turn gets the candidate farthest from everything visible and from the parts chosen before
-// it, so the three differ from each other. A pure function of its arguments.
+// plot (every set's dots and chords, the black axes and curves), shown veiled, those of the set
+// being played (which stand at full strength on the veiled field), and the window colour. Only
+// palette colours that read against the window colour (kPartContrast) are candidates. Each part
+// in turn, the segments, then P, then the chord, gets a candidate that keeps kPartContrast against
+// every veiled colour and, for P and the chord, which move over the played set's drawing, against
+// the played set's colours; among those the one farthest from everything visible and from the
+// parts chosen before it, so the three differ. Where none keeps it, the one whose least contrast
+// is the highest. A pure function of its arguments.
 PartColours partColours(std::span<const curves::PaletteIndex> visible,
                         std::span<const curves::PaletteIndex> played, QRgb window);
 

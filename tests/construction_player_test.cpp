@@ -638,34 +638,86 @@ private slots:
         QVERIFY(messages.texts.isEmpty());
     }
 
+    // The finished figure under the veil: each of its colours shown as veiledColour() makes it,
+    // at 2:1 or more against the window, where the construction does not cover it.
+    void veilKeepsTheFinishedSetsReadable() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        flow.values().Miocolor = 0;
+        plot.Command4_Click();
+        flow.values().Miocolor = 8;
+        plot.Text1->setText(QStringLiteral("1"));
+        plot.Command5_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        const QImage canvas = plot.canvas().image().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        player.showStep(0);
+        const QImage shown = onScreen(plot);
+        const QRgb window = engine::windowColour().rgb();
+        const QPoint offset = plot.canvas().mapTo(&plot, QPoint(0, 0)) * plot.devicePixelRatio();
+        QMap<QRgb, int> veiledPixels;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb finished = canvas.pixel(x, y);
+                const QPoint at = QPoint(x, y) + offset;
+                if (finished == window || !shown.rect().contains(at)) {
+                    continue;
+                }
+                const QRgb veiled = player::veiledColour(finished, window);
+                if (shown.pixel(at) == veiled) {
+                    ++veiledPixels[finished];
+                    QVERIFY(player::contrastRatio(veiled, window) >= 2.0 ||
+                            veiled == (finished | 0xFF000000u));
+                }
+            }
+        }
+        // The black axes and curves, the navy set's dots and green chords, the blue set's dots.
+        for (const int c : {0, 1, 2, 9}) {
+            const QRgb colour = engine::paletteColour(static_cast<curves::PaletteIndex>(c));
+            QVERIFY2(veiledPixels.value(colour) > 50,
+                     qPrintable(QStringLiteral("colour %1: %2 pixels veiled")
+                                    .arg(c)
+                                    .arg(veiledPixels.value(colour))));
+        }
+        player.stop();
+    }
+
     // The parts' colours are chosen against every set on the plot, not only the one shown: with
-    // earlier sets in all the colours that read on the field but three, the parts take those
-    // three; once the plot is cleared, the earlier sets no longer count.
+    // an earlier set in red the parts are not those of the set alone; once the plot is cleared,
+    // the earlier set no longer counts.
     void partsAvoidEveryColourOnThePlot() {
         test::TestFlow flow;
         test::RecordedMessages messages;
         windows::Form4& plot = openPlot(flow);
-        for (const int colour : {12, 9, 2, 5}) {
+        for (const int colour : {12}) {
             flow.values().Miocolor = static_cast<curves::PaletteIndex>(colour - 1);
             plot.Command5_Click();
         }
-        // The set shown in blue (1), as the first one.
+        // The set shown in navy (1), as the first one.
         flow.values().Miocolor = 0;
         plot.Command5_Click();
         player::ConstructionPlayer& player = plot.player();
         QVERIFY(player.play());
-        const player::PartColours& parts = player.colours();
-        std::vector<curves::PaletteIndex> chosen{parts.segments, parts.chord, parts.point};
-        std::sort(chosen.begin(), chosen.end());
-        QCOMPARE(chosen, (std::vector<curves::PaletteIndex>{3, 4, 6}));
+        // What the rule gives for every colour on the plot, not for the set's alone.
+        const QRgb window = engine::windowColour().rgb();
+        const std::vector<curves::PaletteIndex> own =
+            plot.plot().figure().lastCurveSet()->set.colours();
+        const std::vector<curves::PaletteIndex> onThePlot = plot.plot().figure().colours();
+        const player::PartColours forThePlot = player::partColours(onThePlot, own, window);
+        const player::PartColours forTheSet = player::partColours(
+            std::vector<curves::PaletteIndex>{curves::kForeground}, own, window);
+        QVERIFY(!(forThePlot == forTheSet));
+        QVERIFY(player.colours() == forThePlot);
         player.stop();
 
         flow.values().Miocolor = 0;
         plot.Command2_Click();
         QVERIFY(player.play());
-        const player::PartColours& alone = player.colours();
-        QVERIFY(alone.segments == 12 || alone.chord == 12 || alone.point == 12 ||
-                alone.segments == 9 || alone.chord == 9 || alone.point == 9);
+        QVERIFY(player.colours() ==
+                player::partColours(std::vector<curves::PaletteIndex>{curves::kForeground},
+                                    plot.plot().figure().lastCurveSet()->set.colours(), window));
         player.stop();
         QVERIFY(messages.texts.isEmpty());
     }

@@ -71,8 +71,7 @@ private slots:
     }
 
     // A set in each palette colour, with or without chords, on a plot with its axes: three
-    // colours, each readable on the field, none of them one the plot shows, distinct and far
-    // apart.
+    // colours, each readable on the field, none of them the played set's, distinct and far apart.
     void aSetAlone_data() {
         QTest::addColumn<int>("colour");
         QTest::addColumn<bool>("chords");
@@ -93,28 +92,27 @@ private slots:
         for (const curves::PaletteIndex part : parts) {
             QVERIFY2(std::find(kReadable.begin(), kReadable.end(), part) != kReadable.end(),
                      qPrintable(QStringLiteral("%1 does not read on the field").arg(part)));
-            for (const curves::PaletteIndex shown : played) {
-                QVERIFY2(player::colourDistance(engine::paletteColour(part),
-                                                engine::paletteColour(shown)) >= 40.0,
-                         qPrintable(QStringLiteral("parts %1: %2 too near %3")
-                                        .arg(names(parts))
-                                        .arg(part)
-                                        .arg(shown)));
-            }
+            // None the played set's own colour; how far they stand from it is the contrast table's.
+            QVERIFY2(std::find(played.begin(), played.end(), part) == played.end(),
+                     qPrintable(QStringLiteral("parts %1 in the played set's %2")
+                                    .arg(names(parts), names(played))));
+            // Told apart from each other: 40 apart where the contrast they must keep leaves room,
+            // never nearer than navy and purple (34.8).
             for (const curves::PaletteIndex other : parts) {
-                QVERIFY(other == part ||
-                        player::colourDistance(engine::paletteColour(part),
-                                               engine::paletteColour(other)) >= 40.0);
+                QVERIFY2(other == part ||
+                             player::colourDistance(engine::paletteColour(part),
+                                                    engine::paletteColour(other)) >= 34.0,
+                         qPrintable(names(parts)));
             }
         }
     }
 
-    // Earlier sets in all the readable colours but three: the parts take exactly those three,
-    // whichever the played set's colour, so no part is the colour of dots already on the plot.
+    // Earlier sets in all the readable colours but three, a different three from row to row: the
+    // parts differ, read on the window, none is the played set's colour, and the segments keep
+    // 3:1 against every veiled colour.
     void earlierSetsInTheCandidateColours_data() {
         QTest::addColumn<Indices>("played");
         QTest::addColumn<Indices>("earlier");
-        QTest::addColumn<Indices>("free");
         for (int colour = 1; colour <= 14; ++colour) {
             for (const bool chords : {false, true}) {
                 const Indices played = playedSet(static_cast<curves::PaletteIndex>(colour), chords);
@@ -126,23 +124,34 @@ private slots:
                 }
                 // A different three left free from row to row.
                 std::rotate(open.begin(), open.begin() + (colour % open.size()), open.end());
-                const Indices free(open.begin(), open.begin() + 3);
                 Indices earlier = {curves::kForeground};
                 earlier.insert(earlier.end(), open.begin() + 3, open.end());
                 QTest::addRow("set in %d%s, earlier sets in %s", colour,
                               chords ? " with chords" : "", qPrintable(names(earlier)))
-                    << played << earlier << free;
+                    << played << earlier;
             }
         }
     }
     void earlierSetsInTheCandidateColours() {
         QFETCH(Indices, played);
         QFETCH(Indices, earlier);
-        QFETCH(Indices, free);
-        Indices parts = partsOf(player::partColours(earlier, played, kWindow));
-        std::sort(parts.begin(), parts.end());
-        std::sort(free.begin(), free.end());
-        QCOMPARE(names(parts), names(free));
+        const Indices parts = partsOf(player::partColours(earlier, played, kWindow));
+        QCOMPARE(std::set<curves::PaletteIndex>(parts.begin(), parts.end()).size(), 3u);
+        // The earlier sets show veiled: a part may share a hue with one of them, and stands out
+        // from it by its contrast.
+        std::vector<QRgb> veiled;
+        for (const Indices* shown : {&earlier, &played}) {
+            for (const curves::PaletteIndex c : *shown) {
+                veiled.push_back(player::veiledColour(engine::paletteColour(c), kWindow));
+            }
+        }
+        for (const QRgb v : veiled) {
+            QVERIFY(player::contrastRatio(engine::paletteColour(parts[0]), v) >= 3.0);
+        }
+        for (const curves::PaletteIndex part : parts) {
+            QVERIFY(std::find(played.begin(), played.end(), part) == played.end());
+            QVERIFY(player::contrastRatio(engine::paletteColour(part), kWindow) >= 3.0);
+        }
     }
 
     // Every palette colour already on the plot: no colour is free, and the parts still differ
@@ -167,6 +176,102 @@ private slots:
                      qPrintable(QStringLiteral("parts %1 share a colour with the played set %2")
                                     .arg(names(parts), names(played))));
         }
+    }
+
+    // The veil and the parts over the palette, as a table of contrast figures: a set in each of
+    // the 14 colours, with or without chords, alone or over earlier sets in every colour. Every
+    // finished colour keeps 2:1 against the window under the veil (one that reads less already is
+    // left as it is); the parts keep 3:1 against the window; the segments 3:1 against every veiled
+    // colour; P and the chord 3:1 against every veiled colour and the played set's own colours
+    // wherever a colour of the palette that reads on the window does, and otherwise no colour does.
+    void veilAndPartsOverThePalette_data() {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<bool>("chords");
+        QTest::addColumn<bool>("earlier");
+        for (int colour = 1; colour <= 14; ++colour) {
+            for (const bool chords : {false, true}) {
+                for (const bool earlier : {false, true}) {
+                    QTest::addRow("set in %d%s%s", colour, chords ? " with chords" : "",
+                                  earlier ? " over sets in every colour" : "")
+                        << colour << chords << earlier;
+                }
+            }
+        }
+    }
+    void veilAndPartsOverThePalette() {
+        QFETCH(int, colour);
+        QFETCH(bool, chords);
+        QFETCH(bool, earlier);
+        const Indices played = playedSet(static_cast<curves::PaletteIndex>(colour), chords);
+        Indices visible = {curves::kForeground};
+        if (earlier) {
+            for (curves::PaletteIndex c = 1; c <= 14; ++c) {
+                visible.push_back(c);
+            }
+        }
+        const player::PartColours parts = player::partColours(visible, played, kWindow);
+        const auto rgb = [](curves::PaletteIndex c) { return engine::paletteColour(c); };
+
+        // The veil over every colour the plot shows.
+        std::vector<QRgb> veiled;
+        Indices shown = visible;
+        shown.insert(shown.end(), played.begin(), played.end());
+        for (const curves::PaletteIndex c : shown) {
+            const QRgb v = player::veiledColour(rgb(c), kWindow);
+            const double before = player::contrastRatio(rgb(c), kWindow);
+            const double after = player::contrastRatio(v, kWindow);
+            if (before >= 2.0) {
+                QVERIFY2(after >= 2.0 && after <= before,
+                         qPrintable(QStringLiteral("colour %1 at %2:1 veiled").arg(c).arg(after)));
+            } else {
+                QCOMPARE(v, rgb(c));
+            }
+            veiled.push_back(v);
+        }
+        // Where the veil dims at all: the darkest colours (black, navy) come down to 2:1.
+        QVERIFY(player::contrastRatio(player::veiledColour(rgb(0), kWindow), kWindow) < 2.1);
+        QVERIFY(player::contrastRatio(player::veiledColour(rgb(1), kWindow), kWindow) < 2.1);
+
+        std::vector<QRgb> underMoving = veiled;
+        for (const curves::PaletteIndex c : played) {
+            if (c != curves::kForeground) {
+                underMoving.push_back(rgb(c));
+            }
+        }
+        const auto least = [](QRgb part, const std::vector<QRgb>& against) {
+            double figure = 21.0;
+            for (const QRgb other : against) {
+                figure = std::min(figure, player::contrastRatio(part, other));
+            }
+            return figure;
+        };
+        const double segments = least(rgb(parts.segments), veiled);
+        const double point = least(rgb(parts.point), underMoving);
+        const double chord = least(rgb(parts.chord), underMoving);
+        for (const curves::PaletteIndex part : {parts.segments, parts.chord, parts.point}) {
+            QVERIFY(player::contrastRatio(rgb(part), kWindow) >= 3.0);
+        }
+        QVERIFY(parts.segments != parts.chord && parts.chord != parts.point &&
+                parts.segments != parts.point);
+        QVERIFY2(segments >= 3.0, qPrintable(QString::number(segments)));
+        // How many palette colours that read on the window keep 3:1 against all that P and the
+        // chord move over: as many of the two as there are such colours do.
+        int able = 0;
+        for (curves::PaletteIndex c = 1; c <= 14; ++c) {
+            if (player::contrastRatio(rgb(c), kWindow) >= 3.0 &&
+                least(rgb(c), underMoving) >= 3.0) {
+                ++able;
+            }
+        }
+        const int keeping = (point >= 3.0 ? 1 : 0) + (chord >= 3.0 ? 1 : 0);
+        qInfo("%-44s segments %2d %5.2f  P %2d %5.2f  chord %2d %5.2f  (%d colours keep 3:1)",
+              QTest::currentDataTag(), parts.segments, segments, parts.point, point, parts.chord,
+              chord, able);
+        QVERIFY2(keeping >= std::min(able, 2),
+                 qPrintable(QStringLiteral("%1 colours keep 3:1, P and the chord %2 and %3")
+                                .arg(able)
+                                .arg(point)
+                                .arg(chord)));
     }
 
     // On a dark window the parts are the colours that read on it.
