@@ -1,6 +1,7 @@
 #include "document/construction_menu.h"
 
 #include "document/construction_storage.h"
+#include "document/opening_progress.h"
 #include "engine/messages.h"
 #include "figure/figure_menu.h"
 
@@ -172,41 +173,51 @@ bool ConstructionMenu::openFrom(const QString& path, bool askFirst) {
     if (askFirst && hasUnsavedSets() && !confirmDiscard()) {
         return false;
     }
-    openRead(path, *loaded.construction, stamp);
-    return true;
+    return openRead(path, *loaded.construction, stamp);
 }
 
-void ConstructionMenu::openRead(const QString& path, const Construction& construction) {
-    openRead(path, construction, stampOf(path));
+bool ConstructionMenu::openRead(const QString& path, const Construction& construction) {
+    return openRead(path, construction, stampOf(path));
 }
 
-void ConstructionMenu::openRead(const QString& path, const Construction& construction,
+bool ConstructionMenu::openRead(const QString& path, const Construction& construction,
                                 const FileStamp& stamp) {
-    openConstruction(construction);
+    if (!openConstruction(construction)) {
+        return false;
+    }
     file_ = path;
     stamp_ = stamp;
     folder_ = QFileInfo(path).absolutePath();
     savedSets_ = plot_.construction().sets;
     emit fileChanged();
+    return true;
 }
 
-void ConstructionMenu::openKept(const Construction& construction) {
-    openConstruction(construction);
+bool ConstructionMenu::openKept(const Construction& construction) {
+    if (!openConstruction(construction)) {
+        return false;
+    }
     file_.clear();
     stamp_ = {};
     savedSets_.clear();
     emit fileChanged();
+    return true;
 }
 
-void ConstructionMenu::openConstruction(const Construction& construction) {
-    const bool busy = construction.sets.size() >= kLongConstruction;
+bool ConstructionMenu::openConstruction(const Construction& construction) {
+    const std::size_t sets = construction.sets.size();
+    // A large one shows its progress instead.
+    const bool busy = sets >= kLongConstruction && sets < OpeningProgress::kLongOpening;
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    plot_.openConstruction(construction);
+    OpeningProgress progress(window_, sets);
+    const bool opened = plot_.openConstruction(
+        construction, [&progress](std::size_t done) { return progress.goOn(done); });
     if (busy) {
         QApplication::restoreOverrideCursor();
     }
+    return opened;
 }
 
 bool ConstructionMenu::hasUnsavedSets() const {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 class QAction;
@@ -27,8 +29,10 @@ public:
     virtual Construction construction() const = 0;
     // Clears the plot and draws the construction's sets, in order and in their colours, as the
     // buttons would on this screen; takes its segment values and the colour counter after its
-    // last set.
-    virtual void openConstruction(const Construction& construction) = 0;
+    // last set. goOn is asked after each set; when it says no, the plot is left as it was before
+    // and the answer is false.
+    virtual bool openConstruction(const Construction& construction,
+                                  const std::function<bool(std::size_t done)>& goOn) = 0;
 };
 
 // Where the plot window's activations drew the axes again over the curve sets since the plot was
@@ -83,14 +87,16 @@ public:
     // changes nothing. Opening asks first, if asked to, when the plot holds sets not saved.
     bool saveTo(const QString& path);
     bool openFrom(const QString& path, bool askFirst);
-    // A construction already read from the file: opened without asking.
-    void openRead(const QString& path, const Construction& construction);
+    // A construction already read from the file: opened without asking. From
+    // OpeningProgress::kLongOpening sets on, a progress dialog can stop it: false then, and the
+    // plot is as it was.
+    bool openRead(const QString& path, const Construction& construction);
     // The same for a construction read earlier, the file then as the stamp took it before it was
     // read: a change made since is asked about at the next save.
-    void openRead(const QString& path, const Construction& construction, const FileStamp& stamp);
+    bool openRead(const QString& path, const Construction& construction, const FileStamp& stamp);
     // Work kept by the hot exit, opened as a file is but belonging to none: Ctrl+S asks for a
     // name, and no file the user named is written over.
-    void openKept(const Construction& construction);
+    bool openKept(const Construction& construction);
 
     // What a save would write now.
     Construction currentConstruction() const { return plot_.construction(); }
@@ -107,7 +113,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openConstruction(const Construction& construction);
+    bool openConstruction(const Construction& construction);
     QString askForName(bool saving);
     bool confirmDiscard();
     enum class ChangedElsewhere { Overwrite, SaveAs, Cancel };

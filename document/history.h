@@ -84,10 +84,7 @@ public:
     // A new step, done: the steps that could be redone go. Gives back the drawings of the oldest
     // steps it forgot, oldest first, for the caller to fold into what no undo reaches.
     std::vector<Drawing> push(Step step, Drawing drawing) {
-        while (entries_.size() > done_) {
-            weight_ -= entries_.back().step.weight();
-            entries_.pop_back();
-        }
+        dropRedo();
         redoOn(sets_, step);
         weight_ += step.weight();
         entries_.push_back(Entry{std::move(step), std::move(drawing), ++lastId_});
@@ -113,6 +110,13 @@ public:
         return &entries_[done_];
     }
 
+    // Forgets the steps that could be redone.
+    void dropRedo() {
+        while (entries_.size() > done_) {
+            weight_ -= entries_.back().step.weight();
+            entries_.pop_back();
+        }
+    }
     // Does the first undone step again; gives it, or null when none is undone.
     const Entry* redo() {
         if (done_ == entries_.size()) {

@@ -1,5 +1,6 @@
 #include "document/plot_history.h"
 
+#include "document/opening_progress.h"
 #include "engine/canvas_widget.h"
 #include "engine/grid.h"
 #include "figure/figure_menu.h"
@@ -72,7 +73,7 @@ QString noun(StepKind kind) {
 
 PlotHistory::PlotHistory(QWidget& window, figure::RecordingCanvas& plot,
                          curves::PaletteIndex& Miocolor, figure::FigureMenu& menu)
-    : plot_(plot), Miocolor_(Miocolor) {
+    : window_(window), plot_(plot), Miocolor_(Miocolor) {
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
@@ -272,11 +273,34 @@ void PlotHistory::redo() {
         canvas.clear();
     }
     CanvasSink sink(canvas);
-    replayInto(entry->drawing.records, sink);
+    const std::vector<figure::FigureRecord>& records = entry->drawing.records;
+    OpeningProgress progress(
+        window_, entry->step.kind == StepKind::Opening ? entry->step.drawn.size() : std::size_t{0});
+    std::size_t sets = 0;
+    for (const figure::FigureRecord& record : records) {
+        figure::replay(record, sink);
+        if (record.kind == figure::FigureRecord::Kind::CurveSet && !progress.goOn(++sets)) {
+            // Stopped: as if it had been done whole and then undone.
+            rebuildFigure();
+            updateActions();
+            undo();
+            return;
+        }
+    }
     rebuildFigure();
     keepCheckpoint();
     updateActions();
     emit changed();
+}
+
+void PlotHistory::abandonLastStep() {
+    if (depth_ > 0 || history_.nextUndo() == nullptr) {
+        return;
+    }
+    undo();
+    history_.dropRedo();
+    pruneCheckpoints();
+    updateActions();
 }
 
 bool PlotHistory::isValid(const Checkpoint& checkpoint) const {

@@ -98,7 +98,12 @@ public:
     QAction* undoAction() const { return undo_; }
     QAction* redoAction() const { return redo_; }
     void undo();
+    // Redoing an opening of OpeningProgress::kLongOpening sets or more shows its progress, and
+    // can be stopped there: the plot then stays as it was, the step still to redo.
     void redo();
+    // Takes back the step just done and forgets it, as if it had never been: for an opening
+    // stopped halfway.
+    void abandonLastStep();
 
     // The canvas images kept, newest first: the steps done before each (counting forgotten ones).
     std::vector<std::uint64_t> checkpointPositions() const;
@@ -151,6 +156,7 @@ private:
     void rebuildFigure();
     void updateActions();
 
+    QWidget& window_;
     figure::RecordingCanvas& plot_;
     curves::PaletteIndex& Miocolor_;
     History<StepDrawing> history_;

@@ -44,8 +44,10 @@ void PlotRecovery::reopen() {
         return;
     }
     const document::Construction construction = hotExit_.offer()->construction;
-    plot_.constructionMenu().openKept(construction);
-    hotExit_.offerTaken();
+    // Stopped halfway, the plot is as it was and the offer stands.
+    if (plot_.constructionMenu().openKept(construction)) {
+        hotExit_.offerTaken();
+    }
 }
 
 void PlotRecovery::discard() {

@@ -239,41 +239,65 @@ document::Construction Form4::construction() const {
             axes_.marks()};
 }
 
-void Form4::openConstruction(const document::Construction& construction) {
-    // One step for undo: the plot as it was comes back whole.
-    const document::PlotHistory::Scope step = history_->step(document::StepKind::Opening);
-    plot_->clear();
-    axes_.cleared();
-    // The activation's set-up (the scale, this screen's field and the axes), then each set as its
-    // run drew it, without the messages the run gave then, and the axes again where an activation
-    // drew them (counted here: the history takes the step's sets in only as the step ends).
-    const auto setUp = [this](std::size_t setsBefore) {
-        curves::setUpPlot(m, values_.Incr, *plot_);
-        plotIncr_ = values_.Incr;
-        axes_.drewAxes(setsBefore);
-    };
-    setUp(0);
-    auto axes = construction.axes.begin();
-    for (std::size_t i = 0; i <= construction.sets.size(); ++i) {
-        for (; axes != construction.axes.end() && *axes == i; ++axes) {
-            setUp(i);
+bool Form4::openConstruction(const document::Construction& construction,
+                             const std::function<bool(std::size_t)>& goOn) {
+    // What a stopped opening gives back, beyond the history's own.
+    const document::AxesMarks axesBefore = axes_;
+    const curves::PlotMembers membersBefore = m;
+    const double incrBefore = plotIncr_;
+    bool stopped = false;
+    {
+        // One step for undo: the plot as it was comes back whole.
+        const document::PlotHistory::Scope step = history_->step(document::StepKind::Opening);
+        plot_->clear();
+        axes_.cleared();
+        // The activation's set-up (the scale, this screen's field and the axes), then each set as
+        // its run drew it, without the messages the run gave then, and the axes again where an
+        // activation drew them (counted here: the history takes the step's sets in only as the
+        // step ends).
+        const auto setUp = [this](std::size_t setsBefore) {
+            curves::setUpPlot(m, values_.Incr, *plot_);
+            plotIncr_ = values_.Incr;
+            axes_.drewAxes(setsBefore);
+        };
+        setUp(0);
+        auto axes = construction.axes.begin();
+        for (std::size_t i = 0; i <= construction.sets.size(); ++i) {
+            for (; axes != construction.axes.end() && *axes == i; ++axes) {
+                setUp(i);
+            }
+            if (i == construction.sets.size()) {
+                break;
+            }
+            curves::SetReplay inputs(construction.sets[i]);
+            if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, inputs)) {
+                player_->remember(*drawn);
+            }
+            if (goOn && !goOn(i + 1)) {
+                stopped = true;
+                break;
+            }
         }
-        if (i == construction.sets.size()) {
-            break;
-        }
-        curves::SetReplay inputs(construction.sets[i]);
-        if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, inputs)) {
-            player_->remember(*drawn);
+        // Within the step, which takes them as its own to undo and redo.
+        if (!stopped) {
+            values_.VALa = construction.segments[0];
+            values_.VALb = construction.segments[1];
+            values_.VALc = construction.segments[2];
+            values_.VALd = construction.segments[3];
+            if (!construction.sets.empty()) {
+                values_.Miocolor = construction.sets.back().counterAfter();
+            }
         }
     }
-    values_.VALa = construction.segments[0];
-    values_.VALb = construction.segments[1];
-    values_.VALc = construction.segments[2];
-    values_.VALd = construction.segments[3];
-    if (!construction.sets.empty()) {
-        values_.Miocolor = construction.sets.back().counterAfter();
+    if (stopped) {
+        history_->abandonLastStep();
+        axes_ = axesBefore;
+        m = membersBefore;
+        plotIncr_ = incrBefore;
+        return false;
     }
     emit segmentValuesOpened();
+    return true;
 }
 
 } // namespace windows

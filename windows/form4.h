@@ -98,7 +98,8 @@ private:
     // After an undo or a redo: the player's set is the most recent one left.
     void History_Changed();
     document::Construction construction() const override;
-    void openConstruction(const document::Construction& construction) override;
+    bool openConstruction(const document::Construction& construction,
+                          const std::function<bool(std::size_t)>& goOn) override;
 
     Navigation& navigation_;
     SharedValues& values_; // Incr, VALa ... VALd, Miocolor
