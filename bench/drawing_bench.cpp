@@ -1,30 +1,118 @@
 // One curve set and one calibration figure drawn by the program's windows, each beside its floor:
-// the same pixels put into an image of the same size with plain QPainter calls.
+// the same pixels put into an image of the same size with plain QPainter calls. The curve set's
+// floor runs the construction itself, on plain numbers (no text boxes), and is checked to give
+// exactly the window's pixels before it is timed.
 #include "bench/benchmarks.h"
 #include "bench/fixtures.h"
 #include "bench/summary.h"
 
+#include "curves/calcola.h"
 #include "engine/canvas_widget.h"
+#include "engine/palette.h"
 #include "windows/form2.h"
 #include "windows/form4.h"
+#include "windows/shared_values.h"
 
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 namespace bench {
 
 namespace {
 
-// The construction reads each of the four plot inputs at each of its steps.
-constexpr int kParsesPerCurveSet = curves::kStepCount * 4;
-
 std::string sizeName(QSize size) {
     return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// The plainest canvas: the construction's dots as filled squares (a dot of 3 pixels is a whole
+// 3 x 3 square on the canvas) and its chords as square-capped lines, into a QImage.
+class PixelCanvas : public curves::Canvas {
+public:
+    PixelCanvas(QImage& image, float scaleWidth, float scaleHeight)
+        : painter_(&image), width_(scaleWidth), height_(scaleHeight),
+          xPixels_(image.width() / static_cast<double>(scaleWidth)),
+          yPixels_(image.height() / static_cast<double>(scaleHeight)) {}
+
+    void setScaleWidth(float width) override { width_ = width; }
+    void setScaleHeight(float height) override { height_ = height; }
+    float scaleWidth() const override { return width_; }
+    float scaleHeight() const override { return height_; }
+    void setPenWidth(int pixels) override { pen_ = pixels; }
+    void dot(float x, float y, curves::PaletteIndex colour) override {
+        const int left = static_cast<int>(std::floor(static_cast<double>(x) * xPixels_));
+        const int top = static_cast<int>(std::floor(static_cast<double>(y) * yPixels_));
+        painter_.fillRect(left - pen_ / 2, top - pen_ / 2, pen_, pen_,
+                          QColor(engine::paletteColour(colour)));
+    }
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
+        painter_.setPen(
+            QPen(QColor(engine::paletteColour(colour)), pen_, Qt::SolidLine, Qt::SquareCap));
+        painter_.drawLine(
+            QPointF(static_cast<double>(x1) * xPixels_, static_cast<double>(y1) * yPixels_),
+            QPointF(static_cast<double>(x2) * xPixels_, static_cast<double>(y2) * yPixels_));
+    }
+    void clear() override {}
+
+private:
+    QPainter painter_;
+    float width_;
+    float height_;
+    double xPixels_;
+    double yPixels_;
+    int pen_ = 1;
+};
+
+// The plot window's answers as plain numbers: the segment values, the colour, the four inputs
+// (what the boxes hold, "0") and the chords request.
+class PlainHost : public curves::PlotHost {
+public:
+    PlainHost(const windows::SharedValues& values, bool chords)
+        : values_(values), colour_(values.Miocolor), chords_(chords) {}
+    curves::SegmentValue VALa() const override { return values_.VALa; }
+    curves::SegmentValue VALb() const override { return values_.VALb; }
+    curves::SegmentValue VALc() const override { return values_.VALc; }
+    curves::SegmentValue VALd() const override { return values_.VALd; }
+    curves::PaletteIndex Miocolor() const override { return colour_; }
+    void setMiocolor(curves::PaletteIndex value) override { colour_ = value; }
+    double LeggiText1() override { return 0.0; }
+    double LeggiText2() override { return 0.0; }
+    double LeggiText3() override { return 0.0; }
+    double LeggiText4() override { return 0.0; }
+    bool chordsWanted() const override { return chords_; }
+    void message(const std::string& /*text*/) override {}
+
+private:
+    const windows::SharedValues& values_;
+    curves::PaletteIndex colour_;
+    bool chords_;
+};
+
+// One curve set the plainest way onto image, from the window's members and values as they
+// stand; the window is left as it was.
+void plainCurveSet(QImage& image, app::Flow& flow, bool chords) {
+    windows::Form4& form = flow.form4();
+    curves::PlotMembers m = form.m;
+    PlainHost host(flow.values(), chords);
+    PixelCanvas canvas(image, form.canvas().scaleWidth(), form.canvas().scaleHeight());
+    curves::CALCOLA(m, host, canvas);
+}
+
+long long differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return static_cast<long long>(a.width()) * a.height() + 1;
+    }
+    long long differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
 }
 
 void curveSet(benchmark::State& state, QSize size, bool chords) {
@@ -41,35 +129,29 @@ void curveSet(benchmark::State& state, QSize size, bool chords) {
     }
 }
 
-// The same dots as filled 3 x 3 squares and the same chords as 1-pixel lines, then as many
-// locale-aware parses of the inputs' text as the construction makes.
+// The same set's pixels alone: the construction on plain numbers, drawn plainly. Checked first
+// against a set the window draws: from the same canvas, the same pixels.
 void curveSetFloor(benchmark::State& state, QSize size, bool chords) {
-    const std::vector<DrawCall> calls = recordCurveSet(plotFlow(size), chords);
-    QImage image(plotWindow(size).canvas().image().size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QString input = QStringLiteral("0");
+    app::Flow& flow = plotFlow(size);
+    windows::Form4& form = plotWindow(size);
+    QImage image = form.canvas().image().copy();
+    plainCurveSet(image, flow, chords);
+    if (chords) {
+        form.Command4_Click();
+    } else {
+        form.Command5_Click();
+    }
+    settle(form);
+    const long long differing = differingPixels(image, form.canvas().image());
+    if (differing != 0) {
+        state.SkipWithError(
+            ("the floor's pixels differ from the window's: " + std::to_string(differing)).c_str());
+        return;
+    }
     for (auto _ : state) {
-        QPainter painter(&image);
-        for (const DrawCall& call : calls) {
-            if (call.isLine) {
-                painter.setPen(QPen(QColor(call.colour), call.penWidth));
-                painter.drawLine(QPointF(call.x1, call.y1), QPointF(call.x2, call.y2));
-            } else {
-                painter.fillRect(static_cast<int>(call.x1) - 1, static_cast<int>(call.y1) - 1, 3, 3,
-                                 QColor(call.colour));
-            }
-        }
-        painter.end();
-        double sum = 0.0;
-        for (int i = 0; i < kParsesPerCurveSet; ++i) {
-            bool ok = false;
-            sum += QLocale().toDouble(input, &ok);
-            benchmark::DoNotOptimize(ok);
-        }
-        benchmark::DoNotOptimize(sum);
+        plainCurveSet(image, flow, chords);
         benchmark::ClobberMemory();
     }
-    state.counters["calls"] = static_cast<double>(calls.size());
 }
 
 void calibrationFigure(benchmark::State& state, QSize size) {
@@ -121,12 +203,13 @@ void registerDrawingBenchmarks() {
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark((name + "/floor").c_str(), curveSetFloor, size, chords)
                 ->Unit(benchmark::kMicrosecond);
-            summaryRows().push_back(
-                {"curve set " + sizeName(size) + (chords ? ", chords" : ", no chords"),
-                 {name, ""},
-                 {name + "/floor", ""},
-                 "us",
-                 1.5});
+            summaryRows().push_back({"curve set " + sizeName(size) +
+                                         (chords ? ", chords" : ", no chords") +
+                                         " / its pixels alone",
+                                     {name, ""},
+                                     {name + "/floor", ""},
+                                     "us",
+                                     1.5});
         }
     }
     for (const QSize size : kSizes) {

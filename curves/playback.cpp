@@ -1,5 +1,7 @@
 #include "curves/playback.h"
 
+#include <algorithm>
+
 namespace curves {
 
 namespace {
@@ -13,41 +15,56 @@ CanvasPoint onCanvas(Point p, double CX, double CY) {
 
 } // namespace
 
+namespace {
+
+PlayedStep playedStep(const PlotMembers& m, double CX, double CY, int step) {
+    // The points CALCOLA draws from.
+    const StepPoints p = constructStep(m, step);
+    PlayedStep played;
+    played.step = step;
+    played.theta = p.theta;
+    played.s = p.s;
+    played.O = onCanvas({0.0, 0.0}, CX, CY);
+    played.A = onCanvas(p.A, CX, CY);
+    played.S = onCanvas(p.start, CX, CY);
+    played.B = onCanvas(p.B, CX, CY);
+    played.first1 = onCanvas(p.onOA, CX, CY);
+    played.first2 = onCanvas(p.onAB, CX, CY);
+    played.second = onCanvas(p.second, CX, CY);
+    played.first1Inside = p.onOAInside;
+    played.first2Inside = played.first1Inside && p.onABInside;
+    played.secondInside = played.first2Inside && p.secondTest == FieldTest::Inside;
+    return played;
+}
+
+bool elsewhere(const PlayedStep& step) {
+    return (step.first1Inside && !(step.first1 == step.O)) ||
+           (step.first2Inside && !(step.first2 == step.O)) ||
+           (step.secondInside && !(step.second == step.O));
+}
+
+} // namespace
+
 std::vector<PlayedStep> playbackSteps(const CurveSet& set) {
     const PlotMembers m = SetReplay(set).members;
-    const double CX = static_cast<double>(set.CX);
-    const double CY = static_cast<double>(set.CY);
-
     std::vector<PlayedStep> steps;
     steps.reserve(kStepCount);
     for (int step = 0; step <= kLastStep; ++step) {
-        // The points CALCOLA draws from.
-        const StepPoints p = constructStep(m, step);
-        PlayedStep played;
-        played.step = step;
-        played.theta = p.theta;
-        played.s = p.s;
-        played.O = onCanvas({0.0, 0.0}, CX, CY);
-        played.A = onCanvas(p.A, CX, CY);
-        played.S = onCanvas(p.start, CX, CY);
-        played.B = onCanvas(p.B, CX, CY);
-        played.first1 = onCanvas(p.onOA, CX, CY);
-        played.first2 = onCanvas(p.onAB, CX, CY);
-        played.second = onCanvas(p.second, CX, CY);
-        played.first1Inside = p.onOAInside;
-        played.first2Inside = played.first1Inside && p.onABInside;
-        played.secondInside = played.first2Inside && p.secondTest == FieldTest::Inside;
-        steps.push_back(played);
+        steps.push_back(
+            playedStep(m, static_cast<double>(set.CX), static_cast<double>(set.CY), step));
     }
     return steps;
 }
 
 bool showsMoreThanOrigin(const std::vector<PlayedStep>& steps) {
-    for (const PlayedStep& step : steps) {
-        const bool elsewhere = (step.first1Inside && !(step.first1 == step.O)) ||
-                               (step.first2Inside && !(step.first2 == step.O)) ||
-                               (step.secondInside && !(step.second == step.O));
-        if (elsewhere) {
+    return std::any_of(steps.begin(), steps.end(), elsewhere);
+}
+
+bool showsMoreThanOrigin(const CurveSet& set) {
+    const PlotMembers m = SetReplay(set).members;
+    for (int step = 0; step <= kLastStep; ++step) {
+        if (elsewhere(
+                playedStep(m, static_cast<double>(set.CX), static_cast<double>(set.CY), step))) {
             return true;
         }
     }

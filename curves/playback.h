@@ -42,5 +42,8 @@ std::vector<PlayedStep> playbackSteps(const CurveSet& set);
 // Whether the set drew anything but its dots at O: a set whose every later step fell outside the
 // field (say OA = 100000) has nothing to play.
 bool showsMoreThanOrigin(const std::vector<PlayedStep>& steps);
+// The same for a set, computed step by step only until one shows more: most sets do at their
+// first step, so knowing it costs a step, not the set's 181.
+bool showsMoreThanOrigin(const CurveSet& set);
 
 } // namespace curves

@@ -85,6 +85,18 @@ QRect rasterDot(QImage& image, const DotShape& dot, const QRect& client) {
     const int y0 = std::max(dot.box.top(), client.top());
     const int x1 = std::min(dot.box.left() + dot.diameter, client.left() + client.width());
     const int y1 = std::min(dot.box.top() + dot.diameter, client.top() + client.height());
+    // Up to 3 pixels across, every pixel of the box lies within the disc (a corner of the 3 x 3
+    // box is 2 squared away, the disc reaches 2.25).
+    if (dot.diameter <= 3) {
+        for (int j = y0; j < y1; ++j) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(j));
+            std::fill(row + x0, row + std::max(x0, x1), rgb);
+        }
+        if (x0 < x1 && y0 < y1) {
+            return {x0, y0, x1 - x0, y1 - y0};
+        }
+        return {};
+    }
     for (int j = y0; j < y1; ++j) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(j));
         const double dy = j + 0.5 - dot.cy;

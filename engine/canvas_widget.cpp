@@ -41,9 +41,37 @@ const QImage& CanvasWidget::image() const {
 
 void CanvasWidget::setScaleWidth(float width) {
     scaleWidth_ = width;
+    dropSurface();
 }
 void CanvasWidget::setScaleHeight(float height) {
     scaleHeight_ = height;
+    dropSurface();
+}
+
+const CanvasWidget::Surface& CanvasWidget::surface() {
+    if (surfaceHeld_ && surface_.width == width() && surface_.height == height()) {
+        return surface_;
+    }
+    surface_.dpr = devicePixelRatioF();
+    ensureImage(surface_.dpr);
+    surface_.mapping = mapping(surface_.dpr);
+    surface_.client = surface_.mapping.client();
+    surface_.width = width();
+    surface_.height = height();
+    surfaceHeld_ = true;
+    if (!surfaceTimer_) {
+        surfaceTimer_ = true;
+        QTimer::singleShot(0, this, [this] {
+            surfaceTimer_ = false;
+            dropSurface();
+        });
+    }
+    return surface_;
+}
+
+bool CanvasWidget::event(QEvent* event) {
+    dropSurface();
+    return QWidget::event(event);
 }
 
 float CanvasWidget::scaleWidth() const {
@@ -75,11 +103,9 @@ QPoint CanvasWidget::devicePixel(float x, float y) const {
 }
 
 void CanvasWidget::dot(float x, float y, curves::PaletteIndex colour) {
-    const double dpr = devicePixelRatioF();
-    ensureImage(dpr);
-    const PixelMapping now = mapping(dpr);
-    if (const std::optional<DotShape> shape = dotShape(now, penWidth_, x, y, colour)) {
-        drawDot(*shape, now.client(), dpr);
+    const Surface& now = surface();
+    if (const std::optional<DotShape> shape = dotShape(now.mapping, penWidth_, x, y, colour)) {
+        drawDot(*shape, now.client, now.dpr);
     }
 }
 
@@ -98,11 +124,10 @@ void CanvasWidget::drawDot(const DotShape& dot, const QRect& client, double dpr)
 }
 
 void CanvasWidget::line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) {
-    const double dpr = devicePixelRatioF();
-    ensureImage(dpr);
-    const PixelMapping now = mapping(dpr);
-    if (const std::optional<LineShape> shape = lineShape(now, penWidth_, x1, y1, x2, y2, colour)) {
-        drawLine(*shape, now.client(), dpr);
+    const Surface& now = surface();
+    if (const std::optional<LineShape> shape =
+            lineShape(now.mapping, penWidth_, x1, y1, x2, y2, colour)) {
+        drawLine(*shape, now.client, now.dpr);
     }
 }
 
@@ -199,10 +224,13 @@ void CanvasWidget::ensureImage(double dpr) const {
 }
 
 void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
-    const QRect logical(static_cast<int>(std::floor(deviceRect.left() / dpr)),
-                        static_cast<int>(std::floor(deviceRect.top() / dpr)),
-                        static_cast<int>(std::ceil(deviceRect.width() / dpr)) + 1,
-                        static_cast<int>(std::ceil(deviceRect.height() / dpr)) + 1);
+    // At a ratio of 1 the same rectangle as the general case, without its divisions.
+    const QRect logical = dpr == 1.0
+                              ? deviceRect.adjusted(0, 0, 1, 1)
+                              : QRect(static_cast<int>(std::floor(deviceRect.left() / dpr)),
+                                      static_cast<int>(std::floor(deviceRect.top() / dpr)),
+                                      static_cast<int>(std::ceil(deviceRect.width() / dpr)) + 1,
+                                      static_cast<int>(std::ceil(deviceRect.height() / dpr)) + 1);
     // One repaint request for a whole burst of drawing, covering just what it touched.
     if (damage_.isNull()) {
         QTimer::singleShot(0, this, &CanvasWidget::flushDamage);

@@ -66,10 +66,26 @@ signals:
     void cleared();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The ratio, the mapping and the client of a drawing call. Reading the ratio walks from the
+    // widget to its screen, which costs more than drawing a small dot, so a run of calls with no
+    // event between them (a curve set's 543 dots) reads it once: what is held is dropped at the
+    // widget's next event, at the next turn of any event loop (a message box's too), and when
+    // the size or the scale changes.
+    struct Surface {
+        double dpr = 1.0;
+        PixelMapping mapping;
+        QRect client;
+        int width = -1;
+        int height = -1;
+    };
+    const Surface& surface();
+    void dropSurface() { surfaceHeld_ = false; }
+
     void ensureImage(double dpr) const;
     PixelMapping mapping(double dpr) const;
     void drawDot(const DotShape& dot, const QRect& client, double dpr);
@@ -94,6 +110,9 @@ private:
     // Squares of the image changed since takeChangedSquares, on the image's grid; all when set.
     mutable bool allChanged_ = true;
     std::vector<unsigned char> changedSquares_;
+    Surface surface_;
+    bool surfaceHeld_ = false;
+    bool surfaceTimer_ = false;
 };
 
 } // namespace engine

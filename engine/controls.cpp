@@ -1,5 +1,6 @@
 #include "engine/controls.h"
 
+#include "engine/numbers.h"
 #include "engine/twips.h"
 
 #include <QKeyEvent>
@@ -65,6 +66,23 @@ void TextBox::setBackColor(const QColor& colour) {
 
 QColor TextBox::backColor() const {
     return palette().color(QPalette::Base);
+}
+
+std::optional<double> TextBox::number() const {
+    const QString now = text();
+    if (!parsed_ || now != parsedText_) {
+        parsedNumber_ = NumberOf(now);
+        parsedText_ = now;
+        parsed_ = true;
+    }
+    return parsedNumber_;
+}
+
+void TextBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        parsed_ = false;
+    }
+    QLineEdit::changeEvent(event);
 }
 
 Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) {

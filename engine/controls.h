@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <optional>
+
 namespace engine {
 
 // The font the forms were laid out in, at a size in points.
@@ -37,6 +39,20 @@ public:
     TextBox(QWidget* parent, const QString& text);
     void setBackColor(const QColor& colour);
     QColor backColor() const;
+
+    // NumberOf(text()). A curve set reads the plot inputs at each of its steps, and parsing was
+    // most of its time: the text is parsed again only once it differs from the last one parsed
+    // (even building a QLocale to compare costs as much as the rest of a step). The default
+    // locale is set at start-up, before any box; a change of the box's own locale parses anew.
+    std::optional<double> number() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable bool parsed_ = false;
+    mutable QString parsedText_;
+    mutable std::optional<double> parsedNumber_;
 };
 
 // A fixed caption that wraps at blanks and keeps its runs of blanks.

@@ -190,8 +190,9 @@ void ConstructionPlayer::remember(const curves::CurveSet& set,
     stop();
     set_ = set;
     mapping_ = drawnAt;
-    steps_ = curves::playbackSteps(set);
-    setPlayable(curves::showsMoreThanOrigin(steps_));
+    // The steps are worked out when first asked for: a set is drawn far more often than played.
+    steps_.clear();
+    setPlayable(curves::showsMoreThanOrigin(set));
 }
 
 void ConstructionPlayer::forget() {
@@ -366,8 +367,8 @@ void ConstructionPlayer::stop() {
     }
     focusBefore_ = nullptr;
     if (chosen_ != static_cast<int>(sets_.size()) - 1 && set_) {
-        // The steps told are the remembered set's again.
-        steps_ = curves::playbackSteps(*set_);
+        // The steps told are the remembered set's again, worked out when asked for.
+        steps_.clear();
     }
     sets_.clear();
     chosen_ = -1;
@@ -389,6 +390,13 @@ void ConstructionPlayer::advance() {
         timer_.stop();
         bar_->showPlaying(false);
     }
+}
+
+const std::vector<curves::PlayedStep>& ConstructionPlayer::steps() const {
+    if (steps_.empty() && set_) {
+        steps_ = curves::playbackSteps(*set_);
+    }
+    return steps_;
 }
 
 void ConstructionPlayer::show(int step) {

@@ -102,7 +102,8 @@ public:
     ConstructionOverlay& overlay() { return *overlay_; }
     ControlBar& bar() { return *bar_; }
     AngleBanner& banner() { return *banner_; }
-    const std::vector<curves::PlayedStep>& steps() const { return steps_; }
+    // The steps of the set shown, or of the set remembered, worked out at the first call.
+    const std::vector<curves::PlayedStep>& steps() const;
     const PartColours& colours() const { return colours_; }
 
 signals:
@@ -137,7 +138,7 @@ private:
     std::optional<curves::CurveSet> set_;
     engine::PixelMapping mapping_;
     // The steps of the set shown (while none is, of the set remembered) and its mapping.
-    std::vector<curves::PlayedStep> steps_;
+    mutable std::vector<curves::PlayedStep> steps_;
     engine::PixelMapping shownMapping_;
     std::vector<PlayableSet> sets_;
     int chosen_ = -1;

@@ -381,6 +381,92 @@ private slots:
         QCOMPARE(plot.m.V1e, 0.0);
         QCOMPARE(messages.texts, QStringList());
     }
+
+    // The plot inputs are read at every step of a set; what a read gives must follow the box's
+    // text as it is at that step, when a message box resets a bad box during the set and when
+    // another box's text changes while a box is open. Each row: the texts typed, which box the
+    // first message changes to which text (-1: none), then the messages, the texts and the
+    // values the set ends with; the canvas must equal a set drawn with those texts from the
+    // start.
+    void inputsChangedDuringASet_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("changedBox");
+        QTest::addColumn<QString>("changedTo");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("a bad t1 reset to 0 at the first step, read as 0 at every later one")
+            << QStringList{"x", "0,25", "0", "0"} << -1 << QString()
+            << QStringList{kPlotMessages[0]} << QStringList{"0", "0,25", "0", "0"}
+            << QList<double>{0.0, 0.25, 0.0, 0.0};
+        QTest::newRow("t2 changed while the box for t1 is open: read as changed")
+            << QStringList{"x", "0", "0", "0"} << 1 << QStringLiteral("0,25")
+            << QStringList{kPlotMessages[0]} << QStringList{"0", "0,25", "0", "0"}
+            << QList<double>{0.0, 0.25, 0.0, 0.0};
+        QTest::newRow("a bad t2 mended while the box for t1 is open: no second message")
+            << QStringList{"x", "y", "0", "0"} << 1 << QStringLiteral("0,5")
+            << QStringList{kPlotMessages[0]} << QStringList{"0", "0,5", "0", "0"}
+            << QList<double>{0.0, 0.5, 0.0, 0.0};
+        QTest::newRow("both bad: two messages, each box reset once")
+            << QStringList{"x", "y", "0", "0"} << -1 << QString()
+            << QStringList{kPlotMessages[0], kPlotMessages[1]} << QStringList{"0", "0", "0", "0"}
+            << QList<double>{0.0, 0.0, 0.0, 0.0};
+        QTest::newRow("X changed to the same number's other text: 20 for 2e1")
+            << QStringList{"0", "0", "2e1", "z"} << 2 << QStringLiteral("20")
+            << QStringList{kPlotMessages[3]} << QStringList{"0", "0", "20", "0"}
+            << QList<double>{0.0, 0.0, 20.0, 0.0};
+        QTest::newRow("t1 made bad while the box for Y is open: read after it, reported too")
+            << QStringList{"0", "0", "0", "z"} << 0 << QStringLiteral("q")
+            << QStringList{kPlotMessages[3], kPlotMessages[0]} << QStringList{"0", "0", "0", "0"}
+            << QList<double>{0.0, 0.0, 0.0, 0.0};
+    }
+    void inputsChangedDuringASet() {
+        QFETCH(QStringList, typed);
+        QFETCH(int, changedBox);
+        QFETCH(QString, changedTo);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<double>, values);
+        QLocale::setDefault(kItalian);
+
+        // The set as it should come out: the final texts typed before the press.
+        QImage expected;
+        {
+            test::TestFlow flow;
+            RecordedMessages messages;
+            windows::Form4& plot = test::openPlot(flow);
+            const auto boxes = plotBoxes(plot);
+            for (int i = 0; i < 4; ++i) {
+                test::typeInto(boxes[i], texts[i]);
+            }
+            click(plot.Command5);
+            QCOMPARE(messages.texts, QStringList());
+            expected = plot.canvas().image().copy();
+        }
+
+        test::TestFlow flow;
+        windows::Form4& plot = test::openPlot(flow);
+        const auto boxes = plotBoxes(plot);
+        const auto read = plotValues(plot);
+        for (int i = 0; i < 4; ++i) {
+            test::typeInto(boxes[i], typed[i]);
+        }
+        QStringList messages;
+        engine::setMessageSink([&](const QString& text) {
+            messages << text;
+            if (messages.size() == 1 && changedBox >= 0) {
+                boxes[changedBox]->setText(changedTo);
+            }
+        });
+        click(plot.Command5);
+        engine::setMessageSink({});
+        QCOMPARE(messages, said);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(boxes[i]->text(), texts[i]);
+            QVERIFY2(*read[i] == values[i], qPrintable(QString::number(*read[i], 'g', 17)));
+        }
+        QCOMPARE(plot.canvas().image(), expected);
+    }
 };
 
 QTEST_MAIN(BadInputTest)

@@ -18,8 +18,8 @@ namespace {
 
 // A bad plot input is reported and set to "0"; the value is then what the box holds.
 double readInput(engine::TextBox& box, const QString& message) {
-    // Read at every step of a curve set, so the text is parsed once.
-    const std::optional<double> number = engine::NumberOf(box.text());
+    // Read at every step of a curve set: the box parses its text only when it changed.
+    const std::optional<double> number = box.number();
     if (!number) {
         engine::MsgBox(message);
         box.setText(QStringLiteral("0"));
