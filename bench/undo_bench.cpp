@@ -4,7 +4,7 @@
 #include "bench/fixtures.h"
 #include "bench/summary.h"
 
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/canvas_widget.h"
 #include "engine/numbers.h"
 #include "windows/form4.h"
@@ -27,8 +27,8 @@ std::string sizeName(QSize size) {
 // drawing is the floor), holding kSets curve sets of different swings, each a step.
 windows::Form4& plotOfManySets(QSize size) {
     windows::Form4& form = plotWindow(QSize(size.width(), size.height() - 2));
-    if (form.history().sets().size() < static_cast<std::size_t>(kSets)) {
-        for (int set = static_cast<int>(form.history().sets().size()); set < kSets; ++set) {
+    if (form.document().sets().size() < static_cast<std::size_t>(kSets)) {
+        for (int set = static_cast<int>(form.document().sets().size()); set < kSets; ++set) {
             form.Text1->setText(engine::Str(set % 5));
             form.Text2->setText(engine::Str((set % 3) * 0.5));
             form.Command5_Click();
@@ -43,24 +43,24 @@ windows::Form4& plotOfManySets(QSize size) {
 void undoLastSet(benchmark::State& state, QSize size) {
     windows::Form4& form = plotOfManySets(size);
     for (auto _ : state) {
-        form.history().undo();
+        form.document().undo();
         state.PauseTiming();
         settle(form);
-        form.history().redo();
+        form.document().redo();
         settle(form);
         state.ResumeTiming();
     }
     state.counters["checkpoints"] =
-        static_cast<double>(form.history().checkpointPositions().size());
+        static_cast<double>(form.document().checkpointPositions().size());
 }
 
 void historyMemory(benchmark::State& state, QSize size) {
     windows::Form4& form = plotOfManySets(size);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(form.history().recordBytes());
+        benchmark::DoNotOptimize(form.document().recordBytes());
     }
-    const auto records = static_cast<double>(form.history().recordBytes());
-    const auto images = static_cast<double>(form.history().checkpointBytes());
+    const auto records = static_cast<double>(form.document().recordBytes());
+    const auto images = static_cast<double>(form.document().checkpointBytes());
     state.counters["history_kib"] = (records + images) / 1024.0;
     state.counters["records_kib"] = records / 1024.0;
     state.counters["canvas_kib"] =

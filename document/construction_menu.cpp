@@ -2,6 +2,7 @@
 
 #include "document/construction_storage.h"
 #include "document/opening_progress.h"
+#include "document/plot_document.h"
 #include "engine/messages.h"
 #include "figure/figure_menu.h"
 
@@ -39,8 +40,8 @@ constexpr std::size_t kLongConstruction = 300;
 } // namespace
 
 ConstructionMenu::ConstructionMenu(QWidget& window, figure::FigureMenu& menu,
-                                   ConstructionPlot& plot)
-    : QObject(&window), window_(window), plot_(plot),
+                                   ConstructionPlot& plot, PlotDocument& document)
+    : QObject(&window), window_(window), plot_(plot), document_(document),
       folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) {
     const QString saveAs = QStringLiteral("Salva costruzione con nome\u2026");
     open_ = menu.addEntry(QStringLiteral("Apri costruzione\u2026"), QKeySequence::Open);
@@ -75,13 +76,13 @@ void ConstructionMenu::open() {
 }
 
 void ConstructionMenu::save() {
-    if (file_.isEmpty()) {
+    if (document_.file().isEmpty()) {
         saveAs();
         return;
     }
     // Another program (a second window of this one, an editor, a colleague on a shared folder)
     // changed the file since: not written over without asking.
-    if (changedSince(file_, stamp_)) {
+    if (changedSince(document_.file(), stamp_)) {
         switch (askChangedElsewhere()) {
         case ChangedElsewhere::Overwrite:
             break;
@@ -92,14 +93,14 @@ void ConstructionMenu::save() {
             return;
         }
     }
-    saveTo(file_);
+    saveTo(document_.file());
 }
 
 ConstructionMenu::ChangedElsewhere ConstructionMenu::askChangedElsewhere() {
     QMessageBox box(QMessageBox::Warning, engine::applicationTitle(),
                     QStringLiteral("Il file «%1» è stato modificato da un altro "
                                    "programma dopo che è stato aperto o salvato qui.")
-                        .arg(QDir::toNativeSeparators(file_)),
+                        .arg(QDir::toNativeSeparators(document_.file())),
                     QMessageBox::NoButton, &window_);
     box.setInformativeText(QStringLiteral(
         "Sovrascrivendolo, le modifiche fatte dall'altro programma andranno perse."));
@@ -136,9 +137,9 @@ QString ConstructionMenu::askForName(bool saving) {
     dialog.setNameFilter(constructionFilter());
     dialog.setDefaultSuffix(QLatin1String(kConstructionSuffix));
     if (saving) {
-        dialog.selectFile(file_.isEmpty()
+        dialog.selectFile(document_.file().isEmpty()
                               ? QStringLiteral("costruzione.") + QLatin1String(kConstructionSuffix)
-                              : QFileInfo(file_).fileName());
+                              : QFileInfo(document_.file()).fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -153,10 +154,10 @@ bool ConstructionMenu::saveTo(const QString& path) {
         engine::MsgBox(saveFailure(path, reason));
         return false;
     }
-    file_ = path;
+    document_.setFile(path);
+    document_.markSaved();
     stamp_ = stampOf(path);
     folder_ = QFileInfo(path).absolutePath();
-    savedSets_ = construction.sets;
     emit fileChanged();
     return true;
 }
@@ -185,10 +186,10 @@ bool ConstructionMenu::openRead(const QString& path, const Construction& constru
     if (!openConstruction(construction)) {
         return false;
     }
-    file_ = path;
+    document_.setFile(path);
+    document_.markSaved();
     stamp_ = stamp;
     folder_ = QFileInfo(path).absolutePath();
-    savedSets_ = plot_.construction().sets;
     emit fileChanged();
     return true;
 }
@@ -197,9 +198,8 @@ bool ConstructionMenu::openKept(const Construction& construction) {
     if (!openConstruction(construction)) {
         return false;
     }
-    file_.clear();
+    document_.setFile({});
     stamp_ = {};
-    savedSets_.clear();
     emit fileChanged();
     return true;
 }
@@ -220,9 +220,12 @@ bool ConstructionMenu::openConstruction(const Construction& construction) {
     return opened;
 }
 
+QString ConstructionMenu::currentFile() const {
+    return document_.file();
+}
+
 bool ConstructionMenu::hasUnsavedSets() const {
-    const std::vector<curves::CurveSet> sets = plot_.construction().sets;
-    return !sets.empty() && sets != savedSets_;
+    return document_.hasUnsavedSets();
 }
 
 bool ConstructionMenu::confirmDiscard() {

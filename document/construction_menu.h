@@ -19,6 +19,8 @@ class FigureMenu;
 
 namespace document {
 
+class PlotDocument;
+
 // What the plot offers its construction entries.
 class ConstructionPlot {
 public:
@@ -35,34 +37,6 @@ public:
                                   const std::function<bool(std::size_t done)>& goOn) = 0;
 };
 
-// Where the plot window's activations drew the axes again over the curve sets since the plot was
-// last cleared, as counts of the sets before them; the sets themselves are the history's. The
-// first set-up after a clearing is implied. An undo that takes sets back takes the marks beyond
-// them too; a clearing undone brings its sets back without their marks.
-class AxesMarks {
-public:
-    void drewAxes(std::size_t sets) {
-        if (setUp_) {
-            marks_.push_back(sets);
-        }
-        setUp_ = true;
-    }
-    void cleared() {
-        marks_.clear();
-        setUp_ = false;
-    }
-    void setsNow(std::size_t sets) {
-        while (!marks_.empty() && marks_.back() > sets) {
-            marks_.pop_back();
-        }
-    }
-    const std::vector<std::size_t>& marks() const { return marks_; }
-
-private:
-    std::vector<std::size_t> marks_;
-    bool setUp_ = false;
-};
-
 // The construction's entries on the figure's menu and as the window's shortcuts, with the
 // desktop's standard keys: "Apri costruzione…" (Open, Ctrl+O), "Salva costruzione" (Save,
 // Ctrl+S: to the file last saved or opened, else as "Salva costruzione con nome…") and
@@ -72,7 +46,8 @@ class ConstructionMenu : public QObject {
     Q_OBJECT
 
 public:
-    ConstructionMenu(QWidget& window, figure::FigureMenu& menu, ConstructionPlot& plot);
+    ConstructionMenu(QWidget& window, figure::FigureMenu& menu, ConstructionPlot& plot,
+                     PlotDocument& document);
 
     QAction* openAction() const { return open_; }
     QAction* saveAction() const { return save_; }
@@ -101,7 +76,7 @@ public:
     // What a save would write now.
     Construction currentConstruction() const { return plot_.construction(); }
     // The file Ctrl+S saves to (empty until one is saved or opened).
-    QString currentFile() const { return file_; }
+    QString currentFile() const;
     // Whether the plot holds sets that are neither in the file last saved or opened nor none.
     bool hasUnsavedSets() const;
 
@@ -121,15 +96,13 @@ private:
 
     QWidget& window_;
     ConstructionPlot& plot_;
+    PlotDocument& document_;
     QAction* open_;
     QAction* save_;
     QAction* saveAs_;
-    QString file_;
     // The file as it was opened or last saved here, to tell a change made by another program.
     FileStamp stamp_;
     QString folder_;
-    // The sets as last saved or opened.
-    std::vector<curves::CurveSet> savedSets_;
 };
 
 } // namespace document

@@ -5,6 +5,7 @@
 #include "engine/palette.h"
 
 #include <bit>
+#include <cmath>
 
 namespace figure {
 
@@ -158,6 +159,32 @@ void Figure::replay(ShapeSink& sink) const {
     for (const FigureRecord& record : records_) {
         figure::replay(record, sink);
     }
+}
+
+void BoundsSink::dot(const DotShape& dot, const QRect& client) {
+    bounds_ |= dot.box & client;
+}
+
+void BoundsSink::line(const LineShape& line, const QRect& client) {
+    const double dx = line.bx - line.ax;
+    const double dy = line.by - line.ay;
+    const double length = std::hypot(dx, dy);
+    // The cap's corners stand half a pen along the line and half a pen across it.
+    const double across = length > 0.0 ? (std::abs(dx) + std::abs(dy)) / length : std::sqrt(2.0);
+    const double reach = line.pen / 2.0 * across + 1.0;
+    bounds_ |= QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
+                   .normalized()
+                   .adjusted(-reach, -reach, reach, reach)
+                   .toAlignedRect() &
+               client;
+}
+
+QRect recordBounds(const std::vector<FigureRecord>& records) {
+    BoundsSink sink;
+    for (const FigureRecord& record : records) {
+        replay(record, sink);
+    }
+    return sink.bounds();
 }
 
 void replay(const FigureRecord& record, ShapeSink& sink) {

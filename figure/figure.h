@@ -56,6 +56,20 @@ struct FigureRecord {
 // One record's shapes, as the figure's replay gives them.
 void replay(const FigureRecord& record, ShapeSink& sink);
 
+// The device pixels that shapes may set, within their client areas: a dot's box, and a line's
+// square-capped stroke (half the pen beyond each end, reaching furthest out on a diagonal) with a
+// pixel of rounding. What an undo restores and what an export frames.
+class BoundsSink : public ShapeSink {
+public:
+    void dot(const engine::DotShape& dot, const QRect& client) override;
+    void line(const engine::LineShape& line, const QRect& client) override;
+    QRect bounds() const { return bounds_; }
+
+private:
+    QRect bounds_;
+};
+QRect recordBounds(const std::vector<FigureRecord>& records);
+
 // Told of every record the recording canvas notes, as it notes it (a record drawn again too),
 // and of every clearing.
 class FigureListener {

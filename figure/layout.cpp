@@ -13,25 +13,6 @@ constexpr double kPointsPerCm = 72.0 / 2.54;
 // Room around the drawing, in logical pixels: half a dot's width more than a chord's pen.
 constexpr int kMargin = 12;
 
-// The pixels a record's shapes cover, within its client area.
-class BoundsSink : public ShapeSink {
-public:
-    void dot(const engine::DotShape& dot, const QRect& client) override { add(dot.box, client); }
-    void line(const engine::LineShape& line, const QRect& client) override {
-        const double reach = line.pen / 2.0 + 1.0;
-        add(QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
-                .normalized()
-                .adjusted(-reach, -reach, reach, reach)
-                .toAlignedRect(),
-            client);
-    }
-    QRect bounds() const { return bounds_; }
-
-private:
-    void add(const QRect& box, const QRect& client) { bounds_ |= box.intersected(client); }
-    QRect bounds_;
-};
-
 double unitsAcross(const engine::PixelMapping& mapping) {
     return mapping.width * mapping.dpr / static_cast<double>(mapping.scaleWidth);
 }

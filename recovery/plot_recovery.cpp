@@ -31,7 +31,7 @@ PlotRecovery::PlotRecovery(HotExit& hotExit, windows::Form4& plot)
     connect(&hotExit_, &HotExit::offerChanged, this, &PlotRecovery::showOffer);
     plot.installEventFilter(this);
 
-    connect(&plot.history(), &document::PlotHistory::stepsChanged, &hotExit_,
+    connect(&plot.document(), &document::PlotDocument::stepsChanged, &hotExit_,
             &HotExit::workChanged);
     connect(&plot.constructionMenu(), &document::ConstructionMenu::fileChanged, &hotExit_,
             &HotExit::workChanged);

@@ -7,7 +7,7 @@
 #include "document/construction_file.h"
 #include "document/construction_menu.h"
 #include "document/construction_storage.h"
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/numbers.h"
 #include "engine/toolkit.h"
 #include "figure/figure.h"
@@ -691,13 +691,13 @@ private slots:
         QVERIFY(flow_->values().VALa == curves::SegmentValue(50.0));
         QCOMPARE(flow_->form3().Text1->text(), QStringLiteral("50"));
 
-        form4().history().undo();
+        form4().document().undo();
         QVERIFY(pixels() == before);
         QCOMPARE(flow_->values().Miocolor, counterBefore);
         QCOMPARE(menu().currentConstruction().sets.size(), setsBefore);
         QVERIFY(flow_->values().VALa == VALaBefore);
         QCOMPARE(flow_->form3().Text1->text(), Text1Before);
-        form4().history().redo();
+        form4().document().redo();
         QVERIFY(pixels() == opened);
         QCOMPARE(flow_->values().Miocolor, 10);
         QVERIFY(flow_->values().VALa == curves::SegmentValue(50.0));
@@ -706,12 +706,12 @@ private slots:
         // A set drawn over it and undone: a save writes the file's two sets; the opening undone
         // too, the sets from before it.
         QTest::mouseClick(form4().Command5, Qt::LeftButton);
-        form4().history().undo();
+        form4().document().undo();
         const QString saved = folder_.filePath(QStringLiteral("annulla-2.morventa"));
         QVERIFY(menu().saveTo(saved));
         QVERIFY(contents(saved).endsWith(
             "\nset 50 40 30 20 1 0 0 0 1 9\nset 50 40 30 20 2 0 0 0 0 10\nend\n"));
-        form4().history().undo();
+        form4().document().undo();
         QVERIFY(menu().saveTo(saved));
         QCOMPARE(static_cast<std::size_t>(contents(saved).count("\nset ")), setsBefore);
     }

@@ -1,8 +1,12 @@
 // The plot's undo history without a window: which sets are on the plot after each sequence of
-// drawing, clearing, opening, undo and redo, the colour counter each undo and redo restores, and
-// the bounds.
+// drawing, clearing, opening, undo and redo, the colour counter each undo and redo restores, the
+// bounds, and the clean state that tells unsaved work.
 
-#include "document/history.h"
+#include "document/plot_document.h"
+#include "engine/canvas_widget.h"
+#include "figure/figure.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +17,9 @@
 
 namespace {
 
-using document::History;
+using document::PlotDocument;
 using document::Step;
+using document::StepDrawing;
 using document::StepKind;
 
 // A set told apart by its first segment value; its colour as the colour counter gave it.
@@ -25,11 +30,17 @@ curves::CurveSet set(double tag, curves::PaletteIndex colour) {
     return s;
 }
 
-// The window's side of the history, in miniature: a colour counter that folds 14 to 1 as the
-// construction does, and the drawings as text.
+// The window's side of the document, in miniature: a colour counter that folds 14 to 1 as the
+// construction does, steps pushed as drawn (with no records: the canvas stays blank).
 struct Plot {
-    History<std::string> history;
+    explicit Plot(std::size_t stepLimit = document::kStepLimit,
+                  std::size_t setLimit = document::kSetLimit)
+        : history(recording, Miocolor, stepLimit, setLimit) {}
+
+    engine::CanvasWidget canvas{nullptr};
+    figure::RecordingCanvas recording{canvas};
     curves::PaletteIndex Miocolor = 0;
+    PlotDocument history;
     double nextTag = 1.0;
 
     curves::CurveSet nextSet() {
@@ -43,7 +54,7 @@ struct Plot {
         step.counterBefore = Miocolor;
         step.drawn.push_back(nextSet());
         step.counterAfter = Miocolor;
-        history.push(std::move(step), "set");
+        history.push(std::move(step), StepDrawing{});
     }
     // "Cancella gli ultimi dati": cleared, then one set drawn afresh.
     void clearAndDraw() {
@@ -53,7 +64,7 @@ struct Plot {
         step.counterBefore = Miocolor;
         step.drawn.push_back(nextSet());
         step.counterAfter = Miocolor;
-        history.push(std::move(step), "clear");
+        history.push(std::move(step), StepDrawing{});
     }
     void open(int sets) {
         Step step;
@@ -64,21 +75,17 @@ struct Plot {
             step.drawn.push_back(nextSet());
         }
         step.counterAfter = Miocolor;
-        history.push(std::move(step), "open");
+        history.push(std::move(step), StepDrawing{});
     }
     bool undo() {
-        const History<std::string>::Entry* entry = history.undo();
-        if (entry != nullptr) {
-            Miocolor = entry->step.counterBefore;
-        }
-        return entry != nullptr;
+        const std::size_t done = history.done();
+        history.undo();
+        return history.done() != done;
     }
     bool redo() {
-        const History<std::string>::Entry* entry = history.redo();
-        if (entry != nullptr) {
-            Miocolor = entry->step.counterAfter;
-        }
-        return entry != nullptr;
+        const std::size_t done = history.done();
+        history.redo();
+        return history.done() != done;
     }
 
     std::vector<double> tags() const {
@@ -178,20 +185,11 @@ TEST(History, aNewStepDropsWhatCouldBeRedone) {
 
 TEST(History, keepsTheLastThousandSteps) {
     Plot plot;
-    std::vector<std::string> forgotten;
     for (int i = 0; i < 1005; ++i) {
-        Step step;
-        step.counterBefore = plot.Miocolor;
-        step.drawn.push_back(plot.nextSet());
-        step.counterAfter = plot.Miocolor;
-        for (std::string& drawing : plot.history.push(std::move(step), std::to_string(i))) {
-            forgotten.push_back(std::move(drawing));
-        }
+        plot.draw();
     }
     EXPECT_EQ(plot.history.size(), document::kStepLimit);
     EXPECT_EQ(plot.history.forgotten(), 5u);
-    EXPECT_EQ(forgotten, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
-    EXPECT_EQ(plot.history.entry(0).drawing, "5");
     int undone = 0;
     while (plot.undo()) {
         ++undone;
@@ -208,55 +206,94 @@ TEST(History, keepsTheLastThousandSteps) {
     EXPECT_EQ(plot.history.sets().size(), 1005u);
 }
 
+// Each opening holds the sets it drew and the ones it replaced.
+void openThree(Plot& plot, double tag) {
+    Step step;
+    step.kind = StepKind::Opening;
+    step.before = plot.history.sets();
+    step.drawn.assign(3, set(tag, 1));
+    plot.history.push(std::move(step), StepDrawing{});
+}
+
 TEST(History, forgetsOldStepsBeyondTheSetsItMayHold) {
-    // Each opening holds the sets it drew and the ones it replaced.
-    History<int> history(100, 10);
+    Plot plot(100, 10);
     for (int i = 0; i < 4; ++i) {
-        Step step;
-        step.kind = StepKind::Opening;
-        step.before = history.sets();
-        step.drawn.assign(3, set(i, 1));
-        history.push(std::move(step), i);
+        openThree(plot, i);
     }
     // Weights 3, 6, 6, 6: the first two fit (9), each later one leaves room for itself alone.
-    EXPECT_EQ(history.size(), 1u);
-    EXPECT_EQ(history.entry(0).drawing, 3);
-    EXPECT_EQ(history.forgotten(), 3u);
-    ASSERT_NE(history.undo(), nullptr);
-    EXPECT_EQ(history.sets().size(), 3u);
-    EXPECT_EQ(history.sets().front().VALa, 2.0);
+    EXPECT_EQ(plot.history.size(), 1u);
+    EXPECT_EQ(plot.history.forgotten(), 3u);
+    ASSERT_TRUE(plot.undo());
+    EXPECT_EQ(plot.history.sets().size(), 3u);
+    EXPECT_EQ(plot.history.sets().front().VALa, 2.0);
+    EXPECT_FALSE(plot.undo());
 }
 
 TEST(History, keepsOneStepHoweverLarge) {
-    History<int> history(100, 10);
+    Plot plot(100, 10);
     Step step;
     step.kind = StepKind::Opening;
     step.drawn.assign(50, set(1, 1));
-    EXPECT_TRUE(history.push(std::move(step), 7).empty());
-    EXPECT_EQ(history.size(), 1u);
-    ASSERT_NE(history.undo(), nullptr);
-    EXPECT_TRUE(history.sets().empty());
+    plot.history.push(std::move(step), StepDrawing{});
+    EXPECT_EQ(plot.history.size(), 1u);
+    ASSERT_TRUE(plot.undo());
+    EXPECT_TRUE(plot.history.sets().empty());
 }
 
-TEST(History, aStepTakingAnotherOnesPlaceIsToldApart) {
-    History<int> history;
-    history.push(Step{}, 1);
-    const std::uint64_t first = history.entry(0).id;
-    history.undo();
-    history.push(Step{}, 2);
-    EXPECT_NE(history.entry(0).id, first);
+// Unsaved work is what the stack's clean state says: back at the saved step nothing is lost,
+// past it or beside it there is; an empty plot loses nothing.
+TEST(History, theCleanStateTellsUnsavedSets) {
+    Plot plot;
+    EXPECT_FALSE(plot.history.hasUnsavedSets());
+    plot.draw();
+    plot.draw();
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
+    plot.history.markSaved();
+    EXPECT_FALSE(plot.history.hasUnsavedSets());
+    plot.draw();
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
+    plot.undo();
+    EXPECT_FALSE(plot.history.hasUnsavedSets());
+    plot.undo();
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
+    plot.undo();
+    EXPECT_FALSE(plot.history.hasUnsavedSets()); // nothing on the plot
+    plot.redo();
+    plot.redo();
+    EXPECT_FALSE(plot.history.hasUnsavedSets());
+    // A step beside the saved one: the saved state is out of reach.
+    plot.undo();
+    plot.draw();
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
+    plot.undo();
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
 }
 
-TEST(History, noDrawingBelongsToNoStep) {
-    History<int> history;
-    EXPECT_EQ(history.lastDrawing(), nullptr);
-    history.push(Step{}, 1);
-    ASSERT_NE(history.lastDrawing(), nullptr);
-    *history.lastDrawing() = 5;
-    history.undo();
-    EXPECT_EQ(history.lastDrawing(), nullptr);
-    ASSERT_NE(history.redo(), nullptr);
-    EXPECT_EQ(history.entry(0).drawing, 5);
+TEST(History, theSavedStateForgottenIsNeverCleanAgain) {
+    Plot plot(4, document::kSetLimit);
+    plot.draw();
+    plot.history.markSaved();
+    for (int i = 0; i < 4; ++i) {
+        plot.draw();
+    }
+    // Four steps after the saved one: undoing them all comes back to it.
+    while (plot.undo()) {
+    }
+    EXPECT_FALSE(plot.history.hasUnsavedSets());
+    while (plot.redo()) {
+    }
+    // One more: the plot as saved is out of reach.
+    plot.draw();
+    while (plot.undo()) {
+    }
+    EXPECT_EQ(plot.history.sets().size(), 2u);
+    EXPECT_TRUE(plot.history.hasUnsavedSets());
 }
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -6,12 +6,13 @@
 #include "document/construction_file.h"
 #include "document/construction_menu.h"
 #include "document/opening_progress.h"
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/canvas_widget.h"
 #include "engine/toolkit.h"
 #include "fixture.h"
 #include "open_windows.h"
 #include "windows/form4.h"
+#include "windows/plot_actions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,8 +110,8 @@ class LargeOpeningTest : public QObject {
                 plot().constructionMenu().currentConstruction().sets,
                 flow_->values().Miocolor,
                 plot().constructionMenu().currentFile(),
-                plot().history().undoAction()->text(),
-                plot().history().redoAction()->isEnabled()};
+                plot().undoEntries().undoAction()->text(),
+                plot().undoEntries().redoAction()->isEnabled()};
     }
     // The plot's own first set, `count` times, each with increments and a start point of its own.
     document::Construction construction(std::size_t count) {
@@ -197,19 +198,19 @@ private slots:
         QVERIFY(plot().constructionMenu().openKept(
             construction(3 * document::OpeningProgress::kLongOpening)));
         const Plot opened = state();
-        plot().history().undo();
+        plot().document().undo();
         const Plot undone = state();
         QVERIFY(undone.redo);
         {
             ProgressWatch watch(1000);
-            plot().history().redo();
+            plot().document().redo();
             QVERIFY(watch.shownAfterMs.has_value());
             QVERIFY(watch.cancelled);
         }
         QVERIFY(state() == undone);
         {
             ProgressWatch watch(std::nullopt);
-            plot().history().redo();
+            plot().document().redo();
             QVERIFY(watch.shownAfterMs.has_value());
         }
         QVERIFY(state() == opened);

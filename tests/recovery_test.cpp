@@ -7,7 +7,7 @@
 
 #include "document/construction_file.h"
 #include "document/construction_menu.h"
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/toolkit.h"
 #include "figure/figure_menu.h"
 #include "fixture.h"
@@ -167,9 +167,9 @@ private slots:
         // Saved before the file followed the reopening: the earlier run's file goes all the same.
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path_), 3000);
 
-        second.plot().history().undo();
+        second.plot().document().undo();
         QVERIFY(second.plot().plot().canvasImage() == before);
-        second.plot().history().redo();
+        second.plot().document().redo();
         QVERIFY(second.plot().plot().canvasImage() == drawn);
         QVERIFY(messages_->texts.isEmpty());
     }
@@ -194,7 +194,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             setsIn(path_), run.plot().constructionMenu().currentConstruction().sets.size(), 3000);
         // Undone too.
-        run.plot().history().undo();
+        run.plot().document().undo();
         QTRY_COMPARE_WITH_TIMEOUT(
             setsIn(path_), run.plot().constructionMenu().currentConstruction().sets.size(), 3000);
     }

@@ -4,7 +4,7 @@
 // undone; the menu's entries name what they would do; the text boxes keep the keys for their own
 // typing.
 
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/canvas_shapes.h"
 #include "engine/canvas_widget.h"
 #include "engine/numbers.h"
@@ -15,6 +15,7 @@
 #include "fixture.h"
 #include "plot_pixels.h"
 #include "windows/form4.h"
+#include "windows/plot_actions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -286,7 +287,7 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets() {
     QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
     QCOMPARE(flow.values().Miocolor, referenceFlow.values().Miocolor);
     QCOMPARE(flow.values().Miocolor, static_cast<curves::PaletteIndex>(wantCounter));
-    QVERIFY(plot.history().sets() == reference.history().sets());
+    QVERIFY(plot.document().sets() == reference.document().sets());
     // The figure lost what was undone: it replays to the canvas.
     const QString figure = difference(figurePixels(plot), plot.canvas().image());
     QVERIFY2(figure.isEmpty(), qPrintable(figure));
@@ -297,8 +298,8 @@ void UndoTest::entriesNameWhatTheyWouldDo() {
     test::RecordedMessages messages;
     test::TestFlow flow;
     windows::Form4& plot = openPlotAt(flow, 0);
-    QAction* undo = plot.history().undoAction();
-    QAction* redo = plot.history().redoAction();
+    QAction* undo = plot.undoEntries().undoAction();
+    QAction* redo = plot.undoEntries().redoAction();
     const QList<QAction*> entries = plot.figureMenu().menu()->actions();
     QVERIFY(entries.contains(undo));
     QVERIFY(entries.contains(redo));
@@ -332,29 +333,29 @@ void UndoTest::anOpeningIsOneStep() {
     windows::Form4& plot = openPlotAt(flow, 5);
     QTest::mouseClick(plot.Command4, Qt::LeftButton);
     const QImage before = plot.canvas().image().copy();
-    const std::vector<curves::CurveSet> setsBefore = plot.history().sets();
+    const std::vector<curves::CurveSet> setsBefore = plot.document().sets();
     {
         // As a construction file is opened: cleared, then its sets drawn in order.
-        const document::PlotHistory::Scope step = plot.history().step(document::StepKind::Opening);
+        const document::PlotDocument::Scope step = plot.document().step(document::StepKind::Opening);
         plot.plot().clear();
         for (int n = 1; n <= 3; ++n) {
             typeInputs(plot, n);
             plot.Command5_Click();
         }
     }
-    QCOMPARE(plot.history().sets().size(), std::size_t{3});
-    QCOMPARE(plot.history().undoAction()->text(), QStringLiteral("Annulla apertura"));
+    QCOMPARE(plot.document().sets().size(), std::size_t{3});
+    QCOMPARE(plot.undoEntries().undoAction()->text(), QStringLiteral("Annulla apertura"));
     const QImage opened = plot.canvas().image().copy();
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{10});
 
-    plot.history().undo();
+    plot.document().undo();
     QVERIFY2(difference(plot.canvas().image(), before).isEmpty(),
              qPrintable(difference(plot.canvas().image(), before)));
-    QVERIFY(plot.history().sets() == setsBefore);
+    QVERIFY(plot.document().sets() == setsBefore);
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{7});
-    QCOMPARE(plot.history().redoAction()->text(), QStringLiteral("Ripeti apertura"));
+    QCOMPARE(plot.undoEntries().redoAction()->text(), QStringLiteral("Ripeti apertura"));
 
-    plot.history().redo();
+    plot.document().redo();
     QVERIFY2(difference(plot.canvas().image(), opened).isEmpty(),
              qPrintable(difference(plot.canvas().image(), opened)));
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{10});
@@ -369,10 +370,10 @@ void UndoTest::redoKeys() {
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
         pressKeys(plot, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(plot.history().sets().size(), std::size_t{1});
+        QCOMPARE(plot.document().sets().size(), std::size_t{1});
         plot.Command3->setFocus();
         QTest::keySequence(&plot, keys);
-        QCOMPARE(plot.history().sets().size(), std::size_t{2});
+        QCOMPARE(plot.document().sets().size(), std::size_t{2});
         QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{2});
     }
 }
@@ -392,13 +393,13 @@ void UndoTest::textBoxesKeepTheKeysForTheirTyping() {
     windows::Form4& plot = openPlotAt(flow, 0);
     QVERIFY(QTest::qWaitForWindowActive(&plot));
     QTest::mouseClick(plot.Command5, Qt::LeftButton);
-    plot.history().undo(); // so that a redo would draw too
+    plot.document().undo(); // so that a redo would draw too
     QLineEdit* edit = box == 1   ? plot.Text1
                       : box == 2 ? plot.Text2
                       : box == 3 ? plot.Text3
                                  : plot.Text4;
     const QImage before = plot.canvas().image().copy();
-    const std::size_t done = plot.history().history().done();
+    const std::size_t done = plot.document().done();
 
     edit->setFocus();
     QVERIFY(edit->hasFocus());
@@ -413,8 +414,8 @@ void UndoTest::textBoxesKeepTheKeysForTheirTyping() {
     QTest::keySequence(edit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     QCOMPARE(edit->text(), QStringLiteral("07"));
 
-    QCOMPARE(plot.history().history().done(), done);
-    QVERIFY(plot.history().redoAction()->isEnabled());
+    QCOMPARE(plot.document().done(), done);
+    QVERIFY(plot.undoEntries().redoAction()->isEnabled());
     QVERIFY(difference(plot.canvas().image(), before).isEmpty());
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
 }
@@ -424,16 +425,16 @@ void UndoTest::aRunThatDrewNothingIsNoStep() {
     test::TestFlow flow;
     windows::Form4& plot = openPlotAt(flow, 0);
     QTest::mouseClick(plot.Command5, Qt::LeftButton);
-    QCOMPARE(plot.history().history().done(), std::size_t{2});
+    QCOMPARE(plot.document().done(), std::size_t{2});
     // Back from the entry window with a value its check emptied, the plot activated: axes only.
     flow.values().VALc.reset();
     plot.Form_Activate();
     QTest::mouseClick(plot.Command5, Qt::LeftButton);
-    QCOMPARE(plot.history().history().done(), std::size_t{2});
-    QCOMPARE(plot.history().undoAction()->text(), QStringLiteral("Annulla tracciamento"));
-    plot.history().undo();
+    QCOMPARE(plot.document().done(), std::size_t{2});
+    QCOMPARE(plot.undoEntries().undoAction()->text(), QStringLiteral("Annulla tracciamento"));
+    plot.document().undo();
     QCOMPARE(flow.values().Miocolor, curves::PaletteIndex{1});
-    QCOMPARE(plot.history().sets().size(), std::size_t{1});
+    QCOMPARE(plot.document().sets().size(), std::size_t{1});
 }
 
 void UndoTest::setsDrawnAtAnotherSizeComeBackWhereTheyWere() {
@@ -453,14 +454,14 @@ void UndoTest::setsDrawnAtAnotherSizeComeBackWhereTheyWere() {
     QTest::mouseClick(plot.Command5, Qt::LeftButton);
     const QImage both = plot.canvas().image().copy();
 
-    plot.history().undo();
+    plot.document().undo();
     QVERIFY2(difference(plot.canvas().image(), small).isEmpty(),
              qPrintable(difference(plot.canvas().image(), small)));
-    plot.history().undo();
-    plot.history().redo();
+    plot.document().undo();
+    plot.document().redo();
     QVERIFY2(difference(plot.canvas().image(), small).isEmpty(),
              qPrintable(difference(plot.canvas().image(), small)));
-    plot.history().redo();
+    plot.document().redo();
     QVERIFY2(difference(plot.canvas().image(), both).isEmpty(),
              qPrintable(difference(plot.canvas().image(), both)));
 }
@@ -470,16 +471,16 @@ void UndoTest::playsTheMostRecentSetLeft() {
     test::TestFlow flow;
     windows::Form4& plot = openPlotAt(flow, 0);
     QVERIFY(plot.MostraCostruzione->isEnabled());
-    plot.history().undo();
+    plot.document().undo();
     QVERIFY(!plot.MostraCostruzione->isEnabled());
-    plot.history().redo();
+    plot.document().redo();
     QVERIFY(plot.MostraCostruzione->isEnabled());
     typeInputs(plot, 3);
     QTest::mouseClick(plot.Command4, Qt::LeftButton);
-    plot.history().undo();
+    plot.document().undo();
     const figure::FigureRecord* last = plot.plot().figure().lastCurveSet();
     QVERIFY(last != nullptr);
-    QVERIFY(last->set == plot.history().sets().back());
+    QVERIFY(last->set == plot.document().sets().back());
     QVERIFY(!last->set.chords);
 }
 

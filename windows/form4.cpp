@@ -1,11 +1,12 @@
 #include "windows/form4.h"
 
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
 #include "figure/figure_menu.h"
 #include "windows/navigation.h"
+#include "windows/plot_actions.h"
 #include "windows/shared_values.h"
 
 #include <QMenu>
@@ -54,6 +55,8 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
       values_(values) {
     createCanvas().setAccessibleName(QStringLiteral("Grafico delle curve"));
     plot_ = std::make_unique<figure::RecordingCanvas>(canvas());
+    document_ = std::make_unique<document::PlotDocument>(*plot_, values_.Miocolor);
+    document_->setProgressWindow(this);
     Frame1 = new engine::Frame(this, QStringLiteral("Per  0  incremento nullo di ALFA"));
     engine::placeTwips(*Frame1, 240, 120, 2775, 1695);
     Label1 = label(Frame1, QStringLiteral("Incremento angolo  t1"), 120, 480, 1695, 375);
@@ -124,12 +127,11 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
     connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
             &QAction::setEnabled);
     // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
-    history_ =
-        std::make_unique<document::PlotHistory>(*this, *plot_, values_.Miocolor, *figureMenu_);
-    connect(history_.get(), &document::PlotHistory::changed, this, &Form4::History_Changed);
+    undoEntries_ = new UndoEntries(*this, *figureMenu_, *document_);
+    connect(document_.get(), &document::PlotDocument::changed, this, &Form4::History_Changed);
     // An opening undone gives back the segment values it replaced, and the entry window shows
     // them, as it shows a file's.
-    history_->setSegmentValues(
+    document_->setSegmentValues(
         [this] {
             return document::SegmentValues{values_.VALa, values_.VALb, values_.VALc, values_.VALd};
         },
@@ -140,17 +142,17 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
             values_.VALd = segments[3];
             emit segmentValuesOpened();
         });
-    constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this);
-    figureMenu_->setDocumentName([this] { return constructionMenu_->currentFile(); });
+    constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this, *document_);
+    figureMenu_->setDocumentName([this] { return document_->file(); });
 }
 
-// The history, a member declared after the recording canvas, goes before it.
+// The document, a member declared after the recording canvas, goes before it.
 Form4::~Form4() = default;
 
 void Form4::Form_Activate() {
     curves::setUpPlot(m, values_.Incr, *plot_);
     plotIncr_ = values_.Incr;
-    axes_.drewAxes(history_->sets().size());
+    document_->drewAxes();
     CALCOLA();
 }
 
@@ -168,7 +170,7 @@ double Form4::LeggiText4() {
 }
 
 void Form4::CALCOLA() {
-    const document::PlotHistory::Scope step = history_->step(document::StepKind::Drawing);
+    const document::PlotDocument::Scope step = document_->step(document::StepKind::Drawing);
     if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
         player_->remember(*drawn);
     }
@@ -179,9 +181,8 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
-    const document::PlotHistory::Scope step = history_->step(document::StepKind::Clearing);
+    const document::PlotDocument::Scope step = document_->step(document::StepKind::Clearing);
     plot_->clear();
-    axes_.cleared();
     Form_Activate();
 }
 
@@ -200,7 +201,6 @@ void Form4::Command5_Click() {
 }
 
 void Form4::History_Changed() {
-    axes_.setsNow(history_->sets().size());
     // The player plays the most recent set still on the plot, where it was drawn.
     if (const figure::FigureRecord* last = plot_->figure().lastCurveSet()) {
         player_->remember(last->set, last->mapping);
@@ -235,36 +235,33 @@ void Form4::message(const std::string& text) {
 document::Construction Form4::construction() const {
     return {{values_.VALa, values_.VALb, values_.VALc, values_.VALd},
             plotIncr_,
-            history_->sets(),
-            axes_.marks()};
+            document_->sets(),
+            document_->axesMarks()};
 }
 
 bool Form4::openConstruction(const document::Construction& construction,
                              const std::function<bool(std::size_t)>& goOn) {
-    // What a stopped opening gives back, beyond the history's own.
-    const document::AxesMarks axesBefore = axes_;
+    // What a stopped opening gives back, beyond the document's own.
     const curves::PlotMembers membersBefore = m;
     const double incrBefore = plotIncr_;
     bool stopped = false;
     {
         // One step for undo: the plot as it was comes back whole.
-        const document::PlotHistory::Scope step = history_->step(document::StepKind::Opening);
+        const document::PlotDocument::Scope step = document_->step(document::StepKind::Opening);
         plot_->clear();
-        axes_.cleared();
         // The activation's set-up (the scale, this screen's field and the axes), then each set as
         // its run drew it, without the messages the run gave then, and the axes again where an
-        // activation drew them (counted here: the history takes the step's sets in only as the
-        // step ends).
-        const auto setUp = [this](std::size_t setsBefore) {
+        // activation drew them.
+        const auto setUp = [this] {
             curves::setUpPlot(m, values_.Incr, *plot_);
             plotIncr_ = values_.Incr;
-            axes_.drewAxes(setsBefore);
+            document_->drewAxes();
         };
-        setUp(0);
+        setUp();
         auto axes = construction.axes.begin();
         for (std::size_t i = 0; i <= construction.sets.size(); ++i) {
             for (; axes != construction.axes.end() && *axes == i; ++axes) {
-                setUp(i);
+                setUp();
             }
             if (i == construction.sets.size()) {
                 break;
@@ -278,8 +275,11 @@ bool Form4::openConstruction(const document::Construction& construction,
                 break;
             }
         }
-        // Within the step, which takes them as its own to undo and redo.
-        if (!stopped) {
+        if (stopped) {
+            // No step: the plot, the counter and the axes as they were.
+            document_->abandonStep();
+        } else {
+            // Within the step, which takes them as its own to undo and redo.
             values_.VALa = construction.segments[0];
             values_.VALb = construction.segments[1];
             values_.VALc = construction.segments[2];
@@ -290,8 +290,6 @@ bool Form4::openConstruction(const document::Construction& construction,
         }
     }
     if (stopped) {
-        history_->abandonLastStep();
-        axes_ = axesBefore;
         m = membersBefore;
         plotIncr_ = incrBefore;
         return false;

@@ -2,7 +2,7 @@
 
 #include "curves/calcola.h"
 #include "document/construction_menu.h"
-#include "document/plot_history.h"
+#include "document/plot_document.h"
 #include "engine/controls.h"
 #include "engine/form.h"
 #include "figure/figure.h"
@@ -16,10 +16,6 @@ namespace engine {
 class CanvasWidget;
 } // namespace engine
 
-namespace document {
-class PlotHistory;
-} // namespace document
-
 namespace figure {
 class FigureMenu;
 } // namespace figure
@@ -28,6 +24,7 @@ namespace windows {
 
 class Navigation;
 struct SharedValues;
+class UndoEntries;
 
 // The plot: axes and curve sets accumulating on a retained canvas, the four plot inputs and the
 // drawing buttons.
@@ -77,8 +74,10 @@ public:
     // The canvas as the window draws on it, noting the figure; and the figure's menu.
     figure::RecordingCanvas& plot() { return *plot_; }
     figure::FigureMenu& figureMenu() { return *figureMenu_; }
-    // The curve sets on the plot and the steps that undo and redo them.
-    document::PlotHistory& history() { return *history_; }
+    // The plot's model: its curve sets, their records, their undo and redo, its file.
+    document::PlotDocument& document() { return *document_; }
+    // "Annulla" and "Ripeti" on the figure's menu.
+    UndoEntries& undoEntries() { return *undoEntries_; }
     // Saving and opening the construction, on the figure's menu.
     document::ConstructionMenu& constructionMenu() { return *constructionMenu_; }
 
@@ -108,9 +107,9 @@ private:
     figure::FigureMenu* figureMenu_;
     player::ConstructionPlayer* player_;
     // Made after the recording canvas and gone before it, whose records it follows.
-    std::unique_ptr<document::PlotHistory> history_;
+    std::unique_ptr<document::PlotDocument> document_;
+    UndoEntries* undoEntries_;
     document::ConstructionMenu* constructionMenu_;
-    document::AxesMarks axes_;
     // The factor the plot was last set up with.
     double plotIncr_ = 0.0;
 };
