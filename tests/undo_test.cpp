@@ -336,7 +336,8 @@ void UndoTest::anOpeningIsOneStep() {
     const std::vector<curves::CurveSet> setsBefore = plot.document().sets();
     {
         // As a construction file is opened: cleared, then its sets drawn in order.
-        const document::PlotDocument::Scope step = plot.document().step(document::StepKind::Opening);
+        const document::PlotDocument::Scope step =
+            plot.document().step(document::StepKind::Opening);
         plot.plot().clear();
         for (int n = 1; n <= 3; ++n) {
             typeInputs(plot, n);
