@@ -1372,9 +1372,7 @@ def end_right_after_a_set(m, how, plot, sets):
     if how == "ESCI":
         m.click("Form4", layout.FORM4, "Command3")
     elif how == "close button":
-        # openbox's close button, at the right end of the maximised window's title bar.
-        left, top, width, _ = m.client("Form4")
-        m.s.click(left + width - 10, top // 2)
+        press_close_button(m, "Form4")
     elif how == "SIGTERM":
         # Well within the second the file may lag behind the plot.
         time.sleep(0.3)
@@ -1515,6 +1513,36 @@ def scenario_construction_sets(m, locale_name):
     m.expect_exit()
 
 
+def press_close_button(m, title):
+    """openbox's close button, at the right end of the window's title bar (19 px high)."""
+    left, top, width, _ = m.client(title)
+    m.s.click(left + width - 10, top - 10)
+
+
+def scenario_close_buttons(m, locale_name):
+    """The title bar's close button of every window ends the program as its "ESCI" does (the
+    start window, which has none, too), and the plot's work is kept."""
+    m.s.wait_accessible()
+    m.wait_shown("Form1", maximised=False)
+    press_close_button(m, "Form1")
+    m.expect_exit()
+    say("Form1's close button ends the program")
+    m.s.start_again()
+    open_form2(m)
+    press_close_button(m, "Form2")
+    m.expect_exit()
+    say("Form2's close button ends the program")
+    check(kept_sets(m) is None, "a recovery file without a plot")
+    m.s.start_again()
+    to_the_plot(m, locale_name)
+    m.click("Form4", layout.FORM4, "Command1")
+    m.wait_shown(FORM3_TITLE, maximised=True)
+    press_close_button(m, FORM3_TITLE)
+    m.expect_exit()
+    check(kept_sets(m) == 1, f"the recovery file keeps {kept_sets(m)} sets, expected 1")
+    say("Form3's close button, with the plot behind it, ends the program and keeps the plot's set")
+
+
 def scenario_hot_exit_discard(m, locale_name):
     """"Scarta" removes the work kept; with --no-recovery nothing is offered and the file is
     left as it was."""
@@ -1563,6 +1591,7 @@ SCENARIOS = {
     "undo": (scenario_undo, "it_IT.UTF-8"),
     "hot_exit": (scenario_hot_exit, "it_IT.UTF-8"),
     "hot_exit_discard": (scenario_hot_exit_discard, "it_IT.UTF-8"),
+    "close_buttons": (scenario_close_buttons, "it_IT.UTF-8"),
 }
 
 # What a scenario's program runs with beyond the session's own environment.

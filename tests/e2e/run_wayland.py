@@ -557,15 +557,26 @@ def play(p, compositor):
     p.expect_sets(5, settle=1.5, what="the plot after the message box closed")
     say("a message box closing runs no Activate: only the set that TRACCIA LE CURVE drew")
 
-    p.click("Form4", layout.FORM4, "Command3")
+    if compositor == "sway":
+        # The compositor's own close (what its key binding does), for the native window and the
+        # XWayland one alike: it ends the program as ESCI does, and keeps the plot's sets.
+        s.run(["swaymsg", "--socket", s.sway_socket, '[title="^Form4$"] kill'])
+        how = "sway's close of the plot window"
+    else:
+        p.click("Form4", layout.FORM4, "Command3")
+        how = "ESCI"
     try:
         status = s.app.wait(timeout=PATIENCE)
     except subprocess.TimeoutExpired:
-        raise Failure(f"the program was still running {PATIENCE} s after ESCI") from None
+        raise Failure(f"the program was still running {PATIENCE} s after {how}") from None
     check(status == 0, f"the program ended with status {status}")
     output = s.program_output().strip()
     check(not output, "the program wrote on its output:\n" + output)
-    say("ESCI ends the program with status 0, nothing printed")
+    kept = os.path.join(s.tmp, "state", "MORVENTA", "recovery.morventa")
+    with open(kept, encoding="utf-8") as file:
+        sets = sum(line.startswith("set ") for line in file)
+    check(sets == 5, f"the recovery file keeps {sets} sets, expected 5")
+    say(f"{how} ends the program with status 0, nothing printed, the five sets kept")
 
 
 def main():
