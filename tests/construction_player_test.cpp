@@ -2,6 +2,7 @@
 // pauses and closes it, what it shows at each step, and that nothing of the window is changed by
 // it.
 
+#include "curves/labels.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
@@ -1102,8 +1103,9 @@ private slots:
     }
 
     // At every step of sets with swings and start points, three sets on the plot: no letter
-    // on another, none over a point, an end, the bar or a control of the window, all on the
-    // overlay; S stands where AB starts away from the swung A, and only there.
+    // on another, none over a point, an end, the bar or a control of the window, none crossed by
+    // a segment or the chord, all on the overlay; S stands where AB starts away from the swung A,
+    // and only there.
     void lettersClearAtEveryStep_data() {
         QTest::addColumn<double>("t1");
         QTest::addColumn<double>("t2");
@@ -1152,6 +1154,7 @@ private slots:
             return std::hypot(point.x() - nx, point.y() - ny) < radius;
         };
         int withS = 0;
+        int crossed = 0;
         for (int step = 0; step <= kLast; ++step) {
             player.showStep(step);
             const player::MovingParts& parts = *overlay.parts();
@@ -1197,10 +1200,20 @@ private slots:
                 for (const QRect& area : over) {
                     QVERIFY2(!box->intersects(area), qPrintable(where + " under a control"));
                 }
+                // Off the segments and the chord (their pens' half width around them) too.
+                const curves::PlaneBox plane{box->x() - 1.5, box->y() - 1.5, box->width() + 3.0,
+                                             box->height() + 3.0};
+                for (const std::optional<QLineF>& line : parts.lines) {
+                    if (line && plane.lengthInside(
+                                    {{line->x1(), line->y1()}, {line->x2(), line->y2()}}) > 0.0) {
+                        ++crossed;
+                    }
+                }
                 letters.push_back(*box);
             }
         }
         QCOMPARE(withS > 0, t1 != 0.0 || px != 0.0 || py != 0.0);
+        QCOMPARE(crossed, 0);
         player.stop();
     }
 
