@@ -157,12 +157,22 @@ void registerAnimationBenchmarks() {
         benchmark::RegisterBenchmark(play.c_str(), wholePlay, size)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        // A repaint of the whole window through Qt's widgets and backing store moved by up to
+        // 3.5x from one process to the next; a copy of the whole retained image into an image of
+        // the window's size, allocated once before timing, is memory traffic alone and stays put,
+        // so the goal is held against it.
+        summaryRows().push_back({"animation frame " + sizeName(size) +
+                                     " / copy of the whole window's image (a stable full repaint)",
+                                 {frame, ""},
+                                 {whole + "/floor", ""},
+                                 "us",
+                                 0.2});
         summaryRows().push_back(
             {"animation frame " + sizeName(size) + " / repaint of the whole window",
              {frame, ""},
              {whole, ""},
              "us",
-             0.2});
+             0.0});
         summaryRows().push_back(
             {"area repainted by an animation frame " + sizeName(size) + " / whole window",
              {frame, "painted_px"},
