@@ -158,5 +158,5 @@ LC_ALL=C awk -v m_ms="$m_ms" -v m_kib="$m_kib" -v p_ms="$p_ms" -v p_kib="$p_kib"
         print "|---|---:|---:|---|---:|---:|---|"
         row("launch to first window mapped", p_ms / 1000, m_ms / 1000, "ms", 1.2)
         row("resident memory, Form1 open", p_kib / 1024, m_kib / 1024, "MiB", 1.2)
-        row("resident memory, all four windows open", p_all_kib / 1024, m_kib / 1024, "MiB", 2.0)
+        row("resident memory, all four windows open", p_all_kib / 1024, m_kib / 1024, "MiB", 1.5)
     }'
