@@ -249,6 +249,8 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
     out << ";\n";
     const QLocale c = QLocale::c();
     bool clipped = false;
+    // Dots that a later dot hides wholly are not written (a third of a figure's dots or more).
+    const CoveredDots covered(layout.records, f.area);
     const bool done = replayGrouped(
         layout.records, f.page.size(), sink, layout.progress,
         [&](const FigureRecord& record) {
@@ -272,7 +274,8 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
             sink.endPath();
             out << (clipped ? "\\end{scope}}\n" : "}\n");
             out.flush();
-        });
+        },
+        &covered);
     if (!done) {
         return false;
     }
