@@ -5,6 +5,7 @@
 #include "document/plot_document.h"
 #include "engine/messages.h"
 #include "figure/figure_menu.h"
+#include "settings/user_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,12 +38,17 @@ QString droppedFile(const QMimeData* data) {
 // From about this many curve sets opening takes a moment: the busy cursor shows it.
 constexpr std::size_t kLongConstruction = 300;
 
+// The folder the next dialog starts in, and the recent constructions, kept between runs.
+constexpr QLatin1String kFolderKey("construction/folder");
+constexpr QLatin1String kRecentKey("construction/recent");
+
 } // namespace
 
 ConstructionMenu::ConstructionMenu(QWidget& window, figure::FigureMenu& menu,
                                    ConstructionPlot& plot, PlotDocument& document)
     : QObject(&window), window_(window), plot_(plot), document_(document),
-      folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) {
+      folder_(settings::folder(
+          kFolderKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {
     const QString saveAs = QStringLiteral("Salva costruzione con nome\u2026");
     open_ = menu.addEntry(QStringLiteral("Apri costruzione\u2026"), QKeySequence::Open);
     save_ = menu.addEntry(QStringLiteral("Salva costruzione"), QKeySequence::Save);
@@ -62,7 +68,13 @@ ConstructionMenu::ConstructionMenu(QWidget& window, figure::FigureMenu& menu,
         entries->removeAction(action);
         entries->insertAction(first, action);
     }
+    // The constructions saved or opened lately, those still there, after the entries above.
+    recent_ = new QMenu(QStringLiteral("Costruzioni recenti"), entries);
+    recent_->setAccessibleName(QStringLiteral("Costruzioni recenti"));
+    entries->insertMenu(first, recent_);
     entries->insertSeparator(first);
+    connect(entries, &QMenu::aboutToShow, this, &ConstructionMenu::fillRecent);
+    fillRecent();
 
     window_.setAcceptDrops(true);
     window_.installEventFilter(this);
@@ -147,6 +159,32 @@ QString ConstructionMenu::askForName(bool saving) {
     return dialog.selectedFiles().constFirst();
 }
 
+void ConstructionMenu::remember(const QString& path) {
+    folder_ = QFileInfo(path).absolutePath();
+    settings::store(kFolderKey, folder_);
+    settings::addRecentFile(kRecentKey, path);
+}
+
+QStringList ConstructionMenu::recentFiles() const {
+    return settings::recentFiles(kRecentKey);
+}
+
+void ConstructionMenu::fillRecent() {
+    recent_->clear();
+    const QStringList files = recentFiles();
+    for (const QString& path : files) {
+        // "&" would mark a mnemonic; each file by its name, the folder in its tool tip.
+        QAction* entry = recent_->addAction(
+            QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, [this, path] { openFrom(path, true); });
+    }
+    if (files.isEmpty()) {
+        // The submenu stays where it is, so that the entries after it keep their places.
+        recent_->addAction(QStringLiteral("Nessuna costruzione recente"))->setEnabled(false);
+    }
+}
+
 bool ConstructionMenu::saveTo(const QString& path) {
     const Construction construction = plot_.construction();
     const QString reason = saveConstruction(path, construction);
@@ -157,7 +195,7 @@ bool ConstructionMenu::saveTo(const QString& path) {
     document_.setFile(path);
     document_.markSaved();
     stamp_ = stampOf(path);
-    folder_ = QFileInfo(path).absolutePath();
+    remember(path);
     emit fileChanged();
     return true;
 }
@@ -189,7 +227,7 @@ bool ConstructionMenu::openRead(const QString& path, const Construction& constru
     document_.setFile(path);
     document_.markSaved();
     stamp_ = stamp;
-    folder_ = QFileInfo(path).absolutePath();
+    remember(path);
     emit fileChanged();
     return true;
 }

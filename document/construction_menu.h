@@ -5,12 +5,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 #include <vector>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace figure {
@@ -79,6 +81,10 @@ public:
     QString currentFile() const;
     // Whether the plot holds sets that are neither in the file last saved or opened nor none.
     bool hasUnsavedSets() const;
+    // The constructions of "Costruzioni recenti", newest first: those saved or opened lately,
+    // at most ten, that still exist.
+    QStringList recentFiles() const;
+    QMenu* recentMenu() const { return recent_; }
 
 signals:
     // The plot was saved or opened: what counts as saved changed.
@@ -89,6 +95,9 @@ protected:
 
 private:
     bool openConstruction(const Construction& construction);
+    // The folder and the file kept for the next time, the next run too.
+    void remember(const QString& path);
+    void fillRecent();
     QString askForName(bool saving);
     bool confirmDiscard();
     enum class ChangedElsewhere { Overwrite, SaveAs, Cancel };
@@ -103,6 +112,7 @@ private:
     // The file as it was opened or last saved here, to tell a change made by another program.
     FileStamp stamp_;
     QString folder_;
+    QMenu* recent_ = nullptr;
 };
 
 } // namespace document

@@ -5,6 +5,7 @@
 #include "engine/palette.h"
 #include "figure/caption.h"
 #include "figure/figure.h"
+#include "settings/user_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,11 +116,58 @@ private:
     bool busy_;
 };
 
+// The export's choices kept between runs, each under its own key; the caption's text belongs to
+// the figure it was typed for and is not kept.
+constexpr QLatin1String kFolderKey("figure/folder");
+
+ExportOptions keptOptions() {
+    const auto key = [](const char* name) {
+        return QStringLiteral("figure/") + QLatin1String(name);
+    };
+    const auto within = [](double value, double low, double high) {
+        return value >= low && value <= high ? value : 0.0;
+    };
+    ExportOptions options;
+    options.area = settings::number(key("area"), 0) == 1 ? ExportArea::Whole : ExportArea::Drawing;
+    const double background = settings::number(key("background"), 0);
+    options.background = background == 1   ? ExportBackground::Transparent
+                         : background == 2 ? ExportBackground::Screen
+                                           : ExportBackground::White;
+    options.cmPerUnit = within(settings::number(key("cmPerUnit"), 0), 0.001, 100.0);
+    options.widthCm =
+        within(settings::number(key("widthCm"), 0), kMinSideCm, kLargestPagePoints / 72.0 * 2.54);
+    const double scale = settings::number(key("pngScale"), 1);
+    options.pngScale = scale == 2 || scale == 4 ? scale : 1.0;
+    options.pngWidth =
+        static_cast<int>(within(settings::number(key("pngWidth"), 0), 16, kLargestPngSide));
+    options.caption = settings::number(key("caption"), 0) == 1;
+    options.fitToPage = settings::number(key("fitToPage"), 1) == 1;
+    return options;
+}
+
+void keepOptions(const ExportOptions& options) {
+    const auto key = [](const char* name) {
+        return QStringLiteral("figure/") + QLatin1String(name);
+    };
+    settings::store(key("area"), options.area == ExportArea::Whole ? 1 : 0);
+    settings::store(key("background"), options.background == ExportBackground::Transparent ? 1
+                                       : options.background == ExportBackground::Screen    ? 2
+                                                                                           : 0);
+    settings::store(key("cmPerUnit"), options.cmPerUnit);
+    settings::store(key("widthCm"), options.widthCm);
+    settings::store(key("pngScale"), options.pngScale);
+    settings::store(key("pngWidth"), options.pngWidth);
+    settings::store(key("caption"), options.caption ? 1 : 0);
+    settings::store(key("fitToPage"), options.fitToPage ? 1 : 0);
+}
+
 } // namespace
 
 FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
     : QObject(&window), window_(window), canvas_(canvas), menu_(std::make_unique<QMenu>()),
-      folder_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) {
+      folder_(settings::folder(kFolderKey,
+                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))),
+      options_(keptOptions()) {
     menu_->setAccessibleName(QStringLiteral("Figura"));
     const auto entry = [this](const QString& text, const auto& keys, void (FigureMenu::*work)()) {
         QAction* action = addEntry(text, keys);
@@ -230,6 +278,7 @@ void FigureMenu::exportFigure() {
         return;
     }
     options_ = choices.options();
+    keepOptions(options_);
     QString name = QDir(folder_).filePath(QStringLiteral("morventa.") + formatExtension(format_));
     // Until a save works or the dialog is cancelled; a failed one comes back on its name.
     for (;;) {
@@ -276,6 +325,7 @@ FigureMenu::Outcome FigureMenu::save(const FigureFile& file) {
     // Only a folder that took a file is offered again: the dialog itself can stall on some
     // that cannot (reading a device node under /proc, say).
     folder_ = QFileInfo(file.path).absolutePath();
+    settings::store(kFolderKey, folder_);
     format_ = file.format;
     return Saved;
 }
@@ -299,6 +349,7 @@ void FigureMenu::printFigure() {
         return;
     }
     options_ = choices.options();
+    keepOptions(options_);
     const FigureExport figure(canvas_, options_);
     QPrinter printer(QPrinter::HighResolution);
     // The page turned as the figure is; the print dialog lets the user turn it otherwise.
@@ -324,6 +375,7 @@ void FigureMenu::printFigure() {
     if (figure.print(printer) && printer.outputFormat() == QPrinter::PdfFormat &&
         !printer.outputFileName().isEmpty()) {
         folder_ = QFileInfo(printer.outputFileName()).absolutePath();
+        settings::store(kFolderKey, folder_);
     }
 }
 

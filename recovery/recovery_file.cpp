@@ -1,6 +1,7 @@
 #include "recovery/recovery_file.h"
 
 #include "document/construction_storage.h"
+#include "settings/user_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,8 +51,7 @@ QString offerText(const KeptWork& work) {
 }
 
 QString settingsFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-           QStringLiteral("/morventa.conf");
+    return settings::filePath();
 }
 
 bool enabledInSettings() {

@@ -14,6 +14,7 @@
 #include "figure/figure_menu.h"
 #include "fixture.h"
 #include "open_windows.h"
+#include "settings/user_settings.h"
 #include "windows/form3.h"
 #include "windows/form4.h"
 
@@ -160,6 +161,8 @@ private slots:
     }
 
     void init() {
+        // Each test from the choices of a first run.
+        QFile::remove(settings::filePath());
         QLocale::setDefault(QLocale::c());
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();

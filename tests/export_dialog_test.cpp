@@ -10,6 +10,7 @@
 #include "figure/save_dialog.h"
 #include "fixture.h"
 #include "plot_pixels.h"
+#include "settings/user_settings.h"
 #include "windows/form4.h"
 
 #include <QAccessible>
@@ -156,6 +157,8 @@ private slots:
     }
 
     void init() {
+        // Each test from the choices of a first run.
+        QFile::remove(settings::filePath());
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();
         QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));

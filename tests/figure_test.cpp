@@ -17,6 +17,7 @@
 #include "figure_renders.h"
 #include "fixture.h"
 #include "plot_pixels.h"
+#include "settings/user_settings.h"
 #include "windows/form4.h"
 
 #include <QAccessible>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -176,6 +178,8 @@ private slots:
     }
 
     void init() {
+        // Each test from the choices of a first run.
+        QFile::remove(settings::filePath());
         messages_ = std::make_unique<test::RecordedMessages>();
         flow_ = std::make_unique<test::TestFlow>();
         QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
@@ -1265,6 +1269,117 @@ private slots:
                 png);
     }
 
+    // The export's choices, the last folders and the recent constructions are kept for the next
+    // run in the user's settings; at most ten constructions, those gone left out; a hand-edited
+    // value that makes no sense gives the first run's choice.
+    void choicesAndRecentKeptBetweenRuns() {
+        drawSets(2);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* choices = qobject_cast<figure::ExportDialog*>(modal)) {
+                for (QComboBox* box : choices->findChildren<QComboBox*>()) {
+                    const QString name = box->accessibleName();
+                    if (name == QStringLiteral("Area") ||
+                        name == QStringLiteral("Dimensione del PNG")) {
+                        box->setCurrentIndex(1);
+                    } else if (name != QStringLiteral("Dimensione del PNG")) {
+                        box->setCurrentIndex(2);
+                    }
+                }
+                for (QDoubleSpinBox* box : choices->findChildren<QDoubleSpinBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Larghezza in centimetri")) {
+                        box->setValue(12.0);
+                    }
+                }
+                for (QCheckBox* box : choices->findChildren<QCheckBox*>()) {
+                    box->setChecked(true);
+                }
+                choices->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        form4().figureMenu().exportFigure();
+        poll.stop();
+        const figure::ExportOptions chosen = form4().figureMenu().exportOptions();
+        QCOMPARE(static_cast<int>(chosen.area), static_cast<int>(figure::ExportArea::Whole));
+        QCOMPARE(chosen.widthCm, 12.0);
+        QDir figures(folder_.filePath(QStringLiteral("figure")));
+        QVERIFY(figures.mkpath(QStringLiteral(".")));
+        QVERIFY(form4().figureMenu().saveAs(figures.filePath(QStringLiteral("f.svg")),
+                                            figure::FigureFormat::Svg));
+        QDir lessons(folder_.filePath(QStringLiteral("lezioni")));
+        QVERIFY(lessons.mkpath(QStringLiteral(".")));
+        QStringList saved;
+        for (int i = 0; i < 12; ++i) {
+            saved.prepend(lessons.filePath(QStringLiteral("c%1.morventa").arg(i)));
+            QVERIFY(form4().constructionMenu().saveTo(saved.front()));
+        }
+        // Saved again: first, once.
+        QVERIFY(form4().constructionMenu().saveTo(saved[4]));
+        saved.move(4, 0);
+
+        // The next run.
+        flow_ = std::make_unique<test::TestFlow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
+        const figure::ExportOptions kept = form4().figureMenu().exportOptions();
+        QCOMPARE(static_cast<int>(kept.area), static_cast<int>(chosen.area));
+        QCOMPARE(static_cast<int>(kept.background), static_cast<int>(chosen.background));
+        QCOMPARE(kept.widthCm, 12.0);
+        QCOMPARE(kept.cmPerUnit, chosen.cmPerUnit);
+        QCOMPARE(kept.pngScale, 2.0);
+        QCOMPARE(kept.pngWidth, chosen.pngWidth);
+        QCOMPARE(kept.caption, true);
+        QCOMPARE(kept.fitToPage, chosen.fitToPage);
+        QCOMPARE(form4().figureMenu().lastFolder(), figures.absolutePath());
+        QCOMPARE(form4().constructionMenu().recentFiles(), saved.mid(0, 10));
+        QVERIFY(QFile::remove(saved[0]));
+        QCOMPARE(form4().constructionMenu().recentFiles(), saved.mid(1, 10));
+        // The submenu lists them by name and opens the one chosen.
+        QMenu* recent = form4().constructionMenu().recentMenu();
+        emit form4().figureMenu().menu()->aboutToShow();
+        QStringList names;
+        for (QAction* entry : recent->actions()) {
+            names << entry->text();
+        }
+        QCOMPARE(names.size(), 10);
+        QCOMPARE(names.value(2), QFileInfo(saved[3]).fileName());
+        // Asked first, as the plot holds the set drawn on arrival: answered Yes.
+        QString asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        answer.start(20);
+        recent->actions().at(2)->trigger();
+        answer.stop();
+        QVERIFY(asked.contains(QStringLiteral("non salvate")));
+        QCOMPARE(form4().constructionMenu().currentFile(), saved[3]);
+        QVERIFY(messages_->texts.isEmpty());
+
+        // Values that make no sense, written by hand.
+        {
+            QSettings file(settings::filePath(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("figure/area"), 7);
+            file.setValue(QStringLiteral("figure/widthCm"), QStringLiteral("molti"));
+            file.setValue(QStringLiteral("figure/pngScale"), -3);
+            file.setValue(QStringLiteral("figure/folder"), folder_.filePath(QStringLiteral("via")));
+        }
+        flow_ = std::make_unique<test::TestFlow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&test::openPlot(*flow_)));
+        const figure::ExportOptions mended = form4().figureMenu().exportOptions();
+        QCOMPARE(static_cast<int>(mended.area), static_cast<int>(figure::ExportArea::Drawing));
+        QCOMPARE(mended.widthCm, 0.0);
+        QCOMPARE(mended.pngScale, 1.0);
+        QCOMPARE(form4().figureMenu().lastFolder(),
+                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    }
+
     // A tall figure: OA upright and AB short, drawn alone on the cleared plot.
     void drawTallFigure() {
         flow_->values().VALa = 100.0;
@@ -1460,10 +1575,11 @@ private slots:
             names << popup->child(i)->text(QAccessible::Name);
         }
         // The construction's entries first, then the figure's.
-        QCOMPARE(names.mid(0, 7),
+        QCOMPARE(names.mid(0, 8),
                  QStringList(
                      {QStringLiteral("Apri costruzione\u2026"), QStringLiteral("Salva costruzione"),
-                      QStringLiteral("Salva costruzione con nome\u2026"), QString(),
+                      QStringLiteral("Salva costruzione con nome\u2026"),
+                      QStringLiteral("Costruzioni recenti"), QString(),
                       QStringLiteral("Esporta figura\u2026"), QStringLiteral("Copia figura"),
                       QStringLiteral("Stampa figura\u2026")}));
         menu.menu()->hide();
@@ -1615,14 +1731,21 @@ private slots:
         QCOMPARE(QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                      .entryList(QDir::Files),
                  filesBefore);
-        // Nor did the dialogs keep anything for the next run in the user's settings.
-        QStringList settings;
+        // Nor did Qt's dialogs keep anything for the next run: the user's settings hold the
+        // export's choices alone, in the program's own file.
+        QStringList settingsFiles;
         QDirIterator kept(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::Files,
                           QDirIterator::Subdirectories);
         while (kept.hasNext()) {
-            settings << kept.next();
+            settingsFiles << kept.next();
         }
-        QCOMPARE(settings, QStringList());
+        QCOMPARE(settingsFiles, QStringList({settings::filePath()}));
+        QVERIFY(
+            settings::filePath().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+        QVERIFY(settings::filePath().endsWith(QStringLiteral("/morventa.conf")));
+        for (const QString& key : QSettings(settings::filePath(), QSettings::IniFormat).allKeys()) {
+            QVERIFY2(key.startsWith(QStringLiteral("figure/")), qPrintable(key));
+        }
         QVERIFY(messages_->texts.isEmpty());
     }
 };

@@ -819,9 +819,9 @@ def scenario_construction(m, locale_name):
     m.s.run(["xdotool", "mousemove", str(left + width - 200), str(top + height - 150),
              "click", "3"])
     wait_for(changed, PATIENCE, "the context menu to open")
-    # After the construction file's three entries and the figure's three (the separator is
-    # skipped).
-    m.s.key(*["Down"] * 7, "Return")
+    # After the construction file's three entries, its recent constructions and the figure's
+    # three (the separator is skipped).
+    m.s.key(*["Down"] * 8, "Return")
     shown = wait_for(shown_now, PATIENCE, "the construction to start from the menu")
     wait_for(lambda: plot_outside_controls(m) not in (before, shown), PATIENCE,
              "the construction started from the menu to move on")
@@ -949,11 +949,18 @@ def scenario_minimised(m, locale_name):
 
 def expect_no_settings_kept(m):
     """Qt's dialogs kept nothing for the next run in the user's settings (the session's own
-    configuration folder, empty when the program started)."""
+    configuration folder, empty when the program started): only the program's own file, with
+    the choices it keeps (the export's, the folders, the recent constructions)."""
     config = m.s.env["XDG_CONFIG_HOME"]
     kept = sorted(os.path.relpath(os.path.join(where, name), config)
                   for where, _, names in os.walk(config) for name in names)
-    check(not kept, f"the program left settings behind: {kept}")
+    check(kept in ([], ["MORVENTA/morventa.conf"]), f"the program left settings behind: {kept}")
+    if kept:
+        import configparser
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.read(os.path.join(config, kept[0]), encoding="utf-8")
+        check(set(parser.sections()) <= {"figure", "construction"},
+              f"settings of others kept: {parser.sections()}")
     say("nothing was kept in the settings for the next run")
 
 
