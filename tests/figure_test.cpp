@@ -1273,7 +1273,7 @@ private slots:
     // run in the user's settings; at most ten constructions, those gone left out; a hand-edited
     // value that makes no sense gives the first run's choice.
     void choicesAndRecentKeptBetweenRuns() {
-        drawSets(2);
+        test::drawSets(form4(), 2);
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [] {
             QWidget* modal = QApplication::activeModalWidget();
