@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 
 namespace bench {
@@ -54,6 +55,61 @@ void undoLastSet(benchmark::State& state, QSize size) {
         static_cast<double>(form.document().checkpointPositions().size());
 }
 
+// A plot of kClearedSets curve sets, each a step, then cleared by "Cancella gli ultimi dati": the
+// clearing's undo brings them all back, its redo draws one set.
+constexpr int kClearedSets = 10000;
+
+windows::Form4& clearedPlot(QSize size) {
+    static windows::Form4* form = nullptr;
+    if (form == nullptr) {
+        form = &newPlotFlow(size).form4();
+        for (int set = 1; set < kClearedSets; ++set) {
+            form->Text1->setText(engine::Str(set % 5));
+            form->Text2->setText(engine::Str((set % 3) * 0.5));
+            form->Text3->setText(engine::Str(set % 7 * 20 - 60));
+            form->Command5_Click();
+        }
+        form->Text1->setText(engine::Str(0));
+        form->Text2->setText(engine::Str(0));
+        form->Text3->setText(engine::Str(0));
+        form->Command2_Click();
+        settle(*form);
+    }
+    return *form;
+}
+
+void undoClearing(benchmark::State& state, QSize size) {
+    windows::Form4& form = clearedPlot(size);
+    for (auto _ : state) {
+        form.document().undo();
+        state.PauseTiming();
+        if (form.document().sets().size() != static_cast<std::size_t>(kClearedSets)) {
+            state.SkipWithError("the clearing's undo did not bring the sets back");
+        }
+        settle(form);
+        form.document().redo();
+        settle(form);
+        state.ResumeTiming();
+    }
+}
+
+void redoClearing(benchmark::State& state, QSize size) {
+    windows::Form4& form = clearedPlot(size);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.document().undo();
+        settle(form);
+        state.ResumeTiming();
+        form.document().redo();
+        state.PauseTiming();
+        if (form.document().sets().size() != 1) {
+            state.SkipWithError("the clearing's redo left other than one set");
+        }
+        settle(form);
+        state.ResumeTiming();
+    }
+}
+
 void historyMemory(benchmark::State& state, QSize size) {
     windows::Form4& form = plotOfManySets(size);
     for (auto _ : state) {
@@ -70,6 +126,22 @@ void historyMemory(benchmark::State& state, QSize size) {
 } // namespace
 
 void registerUndoBenchmarks() {
+    {
+        // At the larger size only: the plot of 10,000 sets takes a while to draw.
+        const QSize size = kSizes[std::size(kSizes) - 1];
+        const std::string undo = "undo_clearing_of_10000/" + sizeName(size);
+        const std::string redo = "redo_clearing_of_10000/" + sizeName(size);
+        benchmark::RegisterBenchmark(undo.c_str(), undoClearing, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(redo.c_str(), redoClearing, size)
+            ->Unit(benchmark::kMicrosecond);
+        summaryRows().push_back(
+            {"undo of a clearing of 10000 curve sets " + sizeName(size) + " / its redo",
+             {undo, ""},
+             {redo, ""},
+             "us",
+             3.0});
+    }
     for (const QSize size : kSizes) {
         const std::string name = "undo_last_of_1000/" + sizeName(size);
         benchmark::RegisterBenchmark(name.c_str(), undoLastSet, size)
