@@ -169,8 +169,9 @@ void BoundsSink::line(const LineShape& line, const QRect& client) {
     const double dx = line.bx - line.ax;
     const double dy = line.by - line.ay;
     const double length = std::hypot(dx, dy);
-    // The cap's corners stand half a pen along the line and half a pen across it.
-    const double across = length > 0.0 ? (std::abs(dx) + std::abs(dy)) / length : std::sqrt(2.0);
+    // The cap's corners stand half a pen along the line and half a pen across it; a line of no
+    // length is a square of the pen's side.
+    const double across = length > 0.0 ? (std::abs(dx) + std::abs(dy)) / length : 1.0;
     const double reach = line.pen / 2.0 * across + 1.0;
     bounds_ |= QRectF(QPointF(line.ax, line.ay), QPointF(line.bx, line.by))
                    .normalized()

@@ -177,6 +177,8 @@ private slots:
     void aRunThatDrewNothingIsNoStep();
     void setsDrawnAtAnotherSizeComeBackWhereTheyWere();
     void playsTheMostRecentSetLeft();
+    void boundsHoldEveryPixelALineSets_data();
+    void boundsHoldEveryPixelALineSets();
 };
 
 void UndoTest::sequencesGiveThePlotOfTheRemainingSets_data() {
@@ -208,6 +210,11 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets_data() {
         << QString(QStringLiteral("5").repeated(24) + QStringLiteral("4").repeated(16) +
                    QStringLiteral("u").repeated(35) + QStringLiteral("5r"))
         << 0 << 6 % 13 + 1;
+    QTest::newRow("chords, one undo from a checkpoint")
+        << QString(QStringLiteral("4").repeated(9) + QStringLiteral("u")) << 0 << 9;
+    QTest::newRow("chords, undos from a checkpoint")
+        << QString(QStringLiteral("4").repeated(12) + QStringLiteral("u").repeated(3)) << 0
+        << 10;
     QTest::newRow("many, undone past a clear")
         << QString(QStringLiteral("5").repeated(10) + QStringLiteral("c") +
                    QStringLiteral("5").repeated(10) + QStringLiteral("u").repeated(13))
@@ -483,6 +490,62 @@ void UndoTest::playsTheMostRecentSetLeft() {
     QVERIFY(last != nullptr);
     QVERIFY(last->set == plot.document().sets().back());
     QVERIFY(!last->set.chords);
+}
+
+// What an undo restores and what an export frames: every pixel the canvas's line sets lies within
+// the bounds, which stand at most two pixels beyond them on any side.
+void UndoTest::boundsHoldEveryPixelALineSets_data() {
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<QLineF>("line");
+    for (const int pen : {1, 2, 3, 5, 9}) {
+        const QString name = QStringLiteral("pen %1, ").arg(pen);
+        QTest::newRow(qPrintable(name + QStringLiteral("diagonal")))
+            << pen << QLineF(20.3, 20.7, 60.6, 61.2);
+        QTest::newRow(qPrintable(name + QStringLiteral("steep")))
+            << pen << QLineF(40.5, 10.2, 47.9, 80.6);
+        QTest::newRow(qPrintable(name + QStringLiteral("flat")))
+            << pen << QLineF(10.0, 50.5, 90.0, 50.5);
+        QTest::newRow(qPrintable(name + QStringLiteral("backwards")))
+            << pen << QLineF(80.25, 30.75, 30.5, 70.5);
+        QTest::newRow(qPrintable(name + QStringLiteral("a point"))) << pen
+                                                                    << QLineF(50.4, 50.6, 50.4, 50.6);
+    }
+}
+
+void UndoTest::boundsHoldEveryPixelALineSets() {
+    QFETCH(int, pen);
+    QFETCH(QLineF, line);
+    const engine::LineShape shape{line.x1(), line.y1(), line.x2(), line.y2(), pen,
+                                  curves::kForeground};
+    const QRect client(0, 0, 120, 120);
+    QImage image(client.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    engine::rasterLine(image, shape, client);
+    QRect touched;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
+                touched |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY(!touched.isEmpty() || line.length() == 0.0);
+    figure::BoundsSink bounds;
+    bounds.line(shape, client);
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("(%1, %2) to (%3, %4)")
+            .arg(r.left())
+            .arg(r.top())
+            .arg(r.right())
+            .arg(r.bottom());
+    };
+    QVERIFY2(bounds.bounds().contains(touched),
+             qPrintable(rect(bounds.bounds()) + QStringLiteral(" misses ") + rect(touched)));
+    if (!touched.isEmpty()) {
+        QVERIFY2(touched.adjusted(-2, -2, 2, 2).contains(bounds.bounds()),
+                 qPrintable(rect(bounds.bounds()) + QStringLiteral(" far beyond ") +
+                            rect(touched)));
+    }
 }
 
 QTEST_MAIN(UndoTest)
