@@ -290,6 +290,48 @@ TEST(History, theSavedStateForgottenIsNeverCleanAgain) {
     EXPECT_TRUE(plot.history.hasUnsavedSets());
 }
 
+// A dot of its own colour, as a step's drawing: tells in the figure which steps' drawing it holds.
+StepDrawing dotDrawing(curves::PaletteIndex colour, bool clears = false) {
+    StepDrawing drawing;
+    drawing.clears = clears;
+    figure::FigureRecord dot;
+    dot.kind = figure::FigureRecord::Kind::Dot;
+    dot.x1 = static_cast<float>(colour);
+    dot.colour = colour;
+    drawing.records.push_back(dot);
+    drawing.own = 1;
+    return drawing;
+}
+
+// A clearing forgotten beyond the thousand steps, everything since undone: what it cleared does
+// not come back into the figure the exports are made from.
+TEST(History, aForgottenClearingBringsNothingBack) {
+    Plot plot;
+    const auto draw = [&plot](curves::PaletteIndex colour) {
+        Step step;
+        step.drawn.push_back(plot.nextSet());
+        plot.history.push(std::move(step), dotDrawing(colour));
+    };
+    draw(1);
+    Step clearing;
+    clearing.kind = StepKind::Clearing;
+    clearing.before = plot.history.sets();
+    plot.history.push(std::move(clearing), dotDrawing(2, true));
+    for (std::size_t i = 0; i < document::kStepLimit + 1; ++i) {
+        draw(3);
+    }
+    ASSERT_EQ(plot.history.forgotten(), 3u);
+    while (plot.undo()) {
+    }
+    std::vector<curves::PaletteIndex> colours;
+    for (const figure::FigureRecord& record : plot.recording.figure().records()) {
+        colours.push_back(record.colour);
+    }
+    // The clearing's own dot and the one after it (the same dot drawn again is kept once).
+    EXPECT_EQ(colours, (std::vector<curves::PaletteIndex>{2, 3}));
+    EXPECT_EQ(plot.history.sets().size(), 1u);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
