@@ -2,6 +2,7 @@
 
 #include "curves/calcola.h"
 #include "curves/curve_set.h"
+#include "document/history.h"
 
 #include <array>
 #include <cstddef>
@@ -44,10 +45,9 @@ inline constexpr int kFormatVersion = 2;
 inline constexpr std::string_view kFirstLinePrefix = "MORVENTA construction ";
 
 // Bounds that keep a hostile or mistaken file from costing memory or time: the sets a file may
-// hold (and as many "axes" lines), as many as the plot's history holds; the longest line, and
+// hold (and as many "axes" lines), kMaxSets, as many as the plot holds; the longest line, and
 // from the longest line the writer gives (a set line of the longest numbers is about 220 bytes)
 // the largest file, refused by its size before it is read.
-inline constexpr std::size_t kMaxSets = 200000;
 inline constexpr std::size_t kMaxLineBytes = 1024;
 inline constexpr std::size_t kMaxWrittenLineBytes = 255;
 inline constexpr std::uint64_t kMaxFileBytes =

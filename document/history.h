@@ -67,9 +67,13 @@ struct Step {
 void redoOn(std::vector<curves::CurveSet>& sets, const Step& step);
 void undoOn(std::vector<curves::CurveSet>& sets, const Step& step);
 
+// The most curve sets the plot holds since it was last cleared, and so a construction file: the
+// plot refuses the set beyond, the reader a file of more, the writer a construction of more.
+inline constexpr std::size_t kMaxSets = 200000;
+
 // Steps kept for undo, and curve sets held by them all (a clearing holds the sets it took away):
 // beyond either bound the oldest steps are forgotten.
 inline constexpr std::size_t kStepLimit = 1000;
-inline constexpr std::size_t kSetLimit = 200000;
+inline constexpr std::size_t kSetLimit = kMaxSets;
 
 } // namespace document

@@ -234,12 +234,15 @@ void PlotDocument::forgetOldest() {
     ++forgotten_;
 }
 
-void PlotDocument::drewAxes() {
-    std::size_t sets = sets_.size();
-    if (depth_ > 0) {
-        sets = (pending_.clears() ? 0 : sets) + pending_.drawn.size();
+std::size_t PlotDocument::setsNow() const {
+    if (depth_ == 0) {
+        return sets_.size();
     }
-    axes_.drewAxes(sets);
+    return (pending_.clears() ? 0 : sets_.size()) + pending_.drawn.size();
+}
+
+void PlotDocument::drewAxes() {
+    axes_.drewAxes(setsNow());
 }
 
 void PlotDocument::added(const figure::FigureRecord& record) {

@@ -89,6 +89,9 @@ public:
     const std::vector<std::size_t>& axesMarks() const { return axes_.marks(); }
     // An activation drew the axes over the sets drawn so far.
     void drewAxes();
+    // Whether one more curve set may be drawn, the step being drawn counted: the plot holds no
+    // more than a file keeps, so that its work can always be saved.
+    bool hasRoomForSet() const { return setsNow() < kMaxSets; }
     // The records of the plot as the figure, the exports and the player read them.
     const figure::Figure& figure() const { return plot_.figure(); }
     // The record of the most recent curve set on the plot; null when none.
@@ -147,6 +150,8 @@ private:
     // Drawing that belongs to no step: after the last done step, or with what no undo reaches
     // when none is done.
     void addOutsideSteps(const std::vector<figure::FigureRecord>& records);
+    // The sets on the plot, with those of the step being drawn.
+    std::size_t setsNow() const;
     // Folds the oldest kept step into what no undo reaches.
     void forgetOldest();
 

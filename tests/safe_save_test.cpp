@@ -5,17 +5,20 @@
 // are ever removed.
 
 #include "document/construction_storage.h"
+#include "document/plot_document.h"
 #include "engine/toolkit.h"
 #include "figure/figure_menu.h"
 #include "fixture.h"
 #include "saving/safe_file.h"
 #include "windows/form4.h"
+#include "windows/plot_actions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -426,6 +429,101 @@ private slots:
                  QStringLiteral("200001 insiemi di curve: un file ne tiene al massimo 200000"));
         QVERIFY(contents(path) == saved);
         QCOMPARE(namesIn(work.path()), QStringList{QStringLiteral("grande.morventa")});
+    }
+
+    // The plot keeps to the same bound: at the bound, the next set (a button's or an
+    // activation's) is refused with the message before its first dot, the plot, its sets, the
+    // counter and the undo as they were, and Ctrl+S still keeps the work; undone and done again,
+    // the opening that reached the bound refuses the next set again. An opening of more is
+    // refused whole.
+    void thePlotRefusesTheSetBeyondTheBound() {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString path = work.filePath(QStringLiteral("grande.morventa"));
+        document::PlotDocument& plot = form4().document();
+        curves::PaletteIndex& counter = flow_->values().Miocolor;
+        const std::vector<curves::CurveSet> setsBefore = plot.sets();
+        const curves::PaletteIndex counterBefore = counter;
+        QVERIFY(!setsBefore.empty());
+        // An opening of the bound's sets, taken into the document as drawn: drawing them would
+        // take long, and only the model's count matters here.
+        document::Step opening;
+        opening.kind = document::StepKind::Opening;
+        opening.before = setsBefore;
+        opening.drawn = construction(static_cast<int>(document::kMaxSets), 1.0).sets;
+        opening.counterBefore = counterBefore;
+        opening.counterAfter = opening.drawn.back().counterAfter();
+        counter = opening.counterAfter;
+        plot.push(std::move(opening), document::StepDrawing{});
+        QCOMPARE(plot.sets().size(), document::kMaxSets);
+
+        const QString refused = QStringLiteral(
+            "Il grafico contiene gi\u00e0 200000 insiemi di curve, quanti ne tiene al massimo un "
+            "file: l'insieme non \u00e8 stato tracciato.\nPer tracciarne altri salvare la "
+            "costruzione e cancellare gli ultimi dati.");
+        const auto refusesTheNextSet = [&] {
+            const QImage pixels = form4().plot().canvasImage();
+            const std::vector<curves::CurveSet> sets = plot.sets();
+            const curves::PaletteIndex colour = counter;
+            const QString undo = form4().undoEntries().undoAction()->text();
+            const std::size_t steps = plot.size();
+            for (QPushButton* button : {form4().Command5, form4().Command4}) {
+                messages_->texts.clear();
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCOMPARE(messages_->texts, QStringList{refused});
+                QVERIFY(form4().plot().canvasImage() == pixels);
+                QVERIFY(plot.sets() == sets);
+                QCOMPARE(counter, colour);
+                QCOMPARE(form4().undoEntries().undoAction()->text(), undo);
+                QCOMPARE(plot.size(), steps);
+            }
+            // An activation draws the axes again, and no set.
+            messages_->texts.clear();
+            form4().Form_Activate();
+            QCOMPARE(messages_->texts, QStringList{refused});
+            QVERIFY(plot.sets() == sets);
+            QCOMPARE(counter, colour);
+            QCOMPARE(plot.size(), steps);
+        };
+        refusesTheNextSet();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        messages_->texts.clear();
+        QVERIFY(form4().constructionMenu().saveTo(path));
+        QCOMPARE(messages_->texts, QStringList{});
+        const document::LoadedConstruction loaded = document::loadConstruction(path);
+        QVERIFY2(loaded.construction.has_value(), qPrintable(loaded.reason));
+        QVERIFY(loaded.construction->sets == plot.sets());
+
+        const std::vector<curves::CurveSet> atTheBound = plot.sets();
+        const curves::PaletteIndex counterAtTheBound = counter;
+        plot.undo();
+        QVERIFY(plot.sets() == setsBefore);
+        QCOMPARE(counter, counterBefore);
+        plot.redo();
+        QVERIFY(plot.sets() == atTheBound);
+        QCOMPARE(counter, counterAtTheBound);
+        refusesTheNextSet();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        // One set more than a file keeps: the plot stays at the bound, the file its own.
+        document::Construction more = *loaded.construction;
+        more.sets.push_back(more.sets.front());
+        const QImage pixels = form4().plot().canvasImage();
+        messages_->texts.clear();
+        QVERIFY(!form4().constructionMenu().openKept(more));
+        QCOMPARE(messages_->texts,
+                 QStringList{QStringLiteral("La costruzione ha 200001 insiemi di curve: il "
+                                            "grafico ne tiene al massimo 200000.")});
+        QVERIFY(plot.sets() == atTheBound);
+        QCOMPARE(counter, counterAtTheBound);
+        QVERIFY(form4().plot().canvasImage() == pixels);
+        QCOMPARE(form4().constructionMenu().currentFile(), path);
+        QVERIFY(plot.isClean());
     }
 
     // The system's reasons in the program's own words.

@@ -48,6 +48,14 @@ engine::Button* button(QWidget* parent, const QString& caption, int left, int to
     return control;
 }
 
+QString plotFull() {
+    return QStringLiteral("Il grafico contiene gi\u00e0 %1 insiemi di curve, quanti ne tiene al "
+                          "massimo un file: l'insieme non \u00e8 stato tracciato.\n"
+                          "Per tracciarne altri salvare la costruzione e cancellare gli ultimi "
+                          "dati.")
+        .arg(document::kMaxSets);
+}
+
 } // namespace
 
 Form4::Form4(Navigation& navigation, SharedValues& values)
@@ -171,6 +179,12 @@ double Form4::LeggiText4() {
 
 void Form4::CALCOLA() {
     const document::PlotDocument::Scope step = document_->step(document::StepKind::Drawing);
+    // A set would be drawn (the four values are there) beyond what a file keeps: refused before
+    // its first dot, so that the plot, the counter and the undo stay as they were.
+    if (VALa() && VALb() && VALc() && VALd() && !document_->hasRoomForSet()) {
+        engine::MsgBox(plotFull());
+        return;
+    }
     if (const std::optional<curves::CurveSet> drawn = plot_->CALCOLA(m, *this)) {
         player_->remember(*drawn);
     }
@@ -241,6 +255,14 @@ document::Construction Form4::construction() const {
 
 bool Form4::openConstruction(const document::Construction& construction,
                              const std::function<bool(std::size_t)>& goOn) {
+    // The reader takes no more; a construction from elsewhere is held to the same bound.
+    if (construction.sets.size() > document::kMaxSets) {
+        engine::MsgBox(QStringLiteral("La costruzione ha %1 insiemi di curve: il grafico ne tiene "
+                                      "al massimo %2.")
+                           .arg(construction.sets.size())
+                           .arg(document::kMaxSets));
+        return false;
+    }
     // What a stopped opening gives back, beyond the document's own.
     const curves::PlotMembers membersBefore = m;
     const double incrBefore = plotIncr_;
