@@ -4,6 +4,7 @@
 #include "figure/caption.h"
 #include "figure/painter_sink.h"
 #include "figure/pdf_writer.h"
+#include "figure/point_names.h"
 #include "figure/raster_sink.h"
 #include "figure/replay_grouped.h"
 #include "figure/svg_writer.h"
@@ -66,7 +67,16 @@ FigureExport::FigureExport(const Figure& figure, const engine::PixelMapping& pag
       caption_(std::make_shared<const std::vector<CaptionLine>>(
           !options.caption       ? std::vector<CaptionLine>()
           : options.captionTyped ? typedCaption(options.captionText, captionLines(*records_))
-                                 : captionLines(*records_))) {
+                                 : captionLines(*records_))),
+      names_(std::make_shared<const std::vector<std::pair<QString, QRectF>>>()) {
+    if (options.pointNames) {
+        std::vector<std::pair<QString, QRectF>> names;
+        for (const PointName& name : pointNames(*records_, frame_, vectorPage(frame_, options))) {
+            names.emplace_back(name.text, name.box);
+        }
+        names_ = std::make_shared<const std::vector<std::pair<QString, QRectF>>>(std::move(names));
+    }
+
     switch (options.background) {
     case ExportBackground::White:
         background_ = QColor(Qt::white);
@@ -91,6 +101,31 @@ QSizeF FigureExport::pointSize() const {
     QSizeF size = vectorPage(frame_, options_).size;
     size.rheight() += captionHeight(caption_->size());
     return size;
+}
+
+void FigureExport::paintNames(QPainter& painter, const QTransform& toTarget,
+                              double perPoint) const {
+    if (names_->empty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QColor(engine::paletteColour(curves::kForeground)));
+    const double dpi = std::max(1, painter.device()->logicalDpiY());
+    QFont font(QStringLiteral("Liberation Sans"));
+    // As for the caption: the size undone by the device's resolution, then scaled.
+    font.setPointSizeF(kNamePoints * 72.0 / dpi);
+    painter.setFont(font);
+    for (const auto& [text, box] : *names_) {
+        const QPointF foot = toTarget.map(QPointF(box.center().x(), box.bottom()));
+        painter.save();
+        painter.translate(foot);
+        painter.scale(perPoint, perPoint);
+        painter.drawText(QPointF(-nameWidth(text) / 2.0, 0.0), text);
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void FigureExport::paintCaption(QPainter& painter, const QPointF& corner,
@@ -119,8 +154,8 @@ void FigureExport::paintCaption(QPainter& painter, const QPointF& corner,
 }
 
 Layout FigureExport::layout(const Progress& progress) const {
-    return {*records_, frame_,  vectorPage(frame_, options_), pointSize(), background_,
-            *caption_, progress};
+    return {*records_, frame_, vectorPage(frame_, options_), pointSize(), background_, *caption_,
+            progress,  *names_};
 }
 
 QImage FigureExport::image() const {
@@ -143,8 +178,14 @@ QImage FigureExport::image() const {
     }
     image.setDotsPerMeterX(png.dotsPerMetreX);
     image.setDotsPerMeterY(png.dotsPerMetreY);
-    if (!caption_->empty()) {
+    if (!caption_->empty() || !names_->empty()) {
         QPainter painter(&image);
+        QTransform toImage;
+        toImage.translate(-corner.x(), -corner.y());
+        toImage.scale(png.scale, png.scale);
+        painter.setClipRect(QRect(QPoint(0, 0), png.figure));
+        paintNames(painter, toImage, png.pixelsPerPoint.height());
+        painter.setClipping(false);
         paintCaption(painter, QPointF(0.0, png.figure.height()), png.pixelsPerPoint);
     }
     return image;
@@ -173,6 +214,10 @@ bool FigureExport::paintRecords(QPainter& painter, const QRectF& target,
         [](const FigureRecord& /*record*/) {});
     painter.restore();
     if (done) {
+        painter.save();
+        painter.setClipRect(figureTarget, Qt::IntersectClip);
+        paintNames(painter, toTarget, perPoint);
+        painter.restore();
         paintCaption(painter, QPointF(target.left(), figureTarget.bottom()),
                      QSizeF(perPoint, perPoint));
     }

@@ -50,6 +50,8 @@ public:
     QImage image() const;
     // The vector formats' page in points, the caption included.
     QSizeF pointSize() const;
+    // The letters of the points when named, their boxes in the page's device pixels.
+    const std::vector<std::pair<QString, QRectF>>& names() const { return *names_; }
     // The figure drawn as vectors into a painter, the page fitted to the target rectangle.
     void paint(QPainter& painter, const QRectF& target) const;
 
@@ -75,6 +77,9 @@ private:
     // The caption below the figure, its top left corner at corner, perPoint device units a point
     // across and down.
     void paintCaption(QPainter& painter, const QPointF& corner, const QSizeF& perPoint) const;
+    // The points' letters, device pixels of the page mapped by toTarget, perPoint device units
+    // a point of the page down.
+    void paintNames(QPainter& painter, const QTransform& toTarget, double perPoint) const;
 
     std::shared_ptr<const std::vector<FigureRecord>> records_;
     ExportOptions options_;
@@ -82,6 +87,7 @@ private:
     std::size_t curveSets_ = 0;
     QColor background_; // invalid when transparent
     std::shared_ptr<const std::vector<CaptionLine>> caption_;
+    std::shared_ptr<const std::vector<std::pair<QString, QRectF>>> names_;
 };
 
 // Writes the whole file or nothing: an existing file of that name is replaced only once the new

@@ -199,6 +199,11 @@ ExportDialog::ExportDialog(const ExportSnapshot& figure, Purpose purpose,
                                  2 * captionText_->frameWidth() + 8);
     form_->addRow(captionText_);
     connect(caption_, &QCheckBox::toggled, this, &ExportDialog::refresh);
+    pointNames_ = new QCheckBox(QStringLiteral("&Nomi dei punti"), this);
+    pointNames_->setAccessibleName(QStringLiteral("Nomi dei punti"));
+    pointNames_->setToolTip(QStringLiteral("O, A e B (e S) della prima serie sulla figura"));
+    pointNames_->setChecked(options.pointNames);
+    form_->addRow(pointNames_);
     connect(captionText_, &QPlainTextEdit::textChanged, this, &ExportDialog::refresh);
 
     picture_ = new QLabel(this);
@@ -268,6 +273,7 @@ ExportOptions ExportDialog::options() const {
         }
     }
     options.caption = caption_->isChecked();
+    options.pointNames = pointNames_->isChecked();
     options.captionText = captionText_->toPlainText();
     options.captionTyped = options.captionText != figure_.offeredCaption;
     if (fitToPage_ != nullptr) {

@@ -86,6 +86,7 @@ private:
     QLabel* unit_;
     QCheckBox* caption_;
     QPlainTextEdit* captionText_;
+    QCheckBox* pointNames_;
     QLabel* result_;
     QPushButton* ok_;
     QLabel* picture_;

@@ -30,6 +30,8 @@ struct ExportOptions {
     bool caption = false;
     bool captionTyped = false;
     QString captionText;
+    // O, A and B (and S) of the first set named on the figure.
+    bool pointNames = false;
     // Print: fitted to the printable area, or at the size chosen above.
     bool fitToPage = true;
 };

@@ -142,6 +142,7 @@ ExportOptions keptOptions() {
         static_cast<int>(within(settings::number(key("pngWidth"), 0), 16, kLargestPngSide));
     options.caption = settings::number(key("caption"), 0) == 1;
     options.fitToPage = settings::number(key("fitToPage"), 1) == 1;
+    options.pointNames = settings::number(key("pointNames"), 0) == 1;
     return options;
 }
 
@@ -159,6 +160,7 @@ void keepOptions(const ExportOptions& options) {
     settings::store(key("pngWidth"), options.pngWidth);
     settings::store(key("caption"), options.caption ? 1 : 0);
     settings::store(key("fitToPage"), options.fitToPage ? 1 : 0);
+    settings::store(key("pointNames"), options.pointNames ? 1 : 0);
 }
 
 } // namespace

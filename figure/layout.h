@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace figure {
@@ -98,6 +100,8 @@ struct Layout {
     QColor background;
     std::vector<CaptionLine> caption;
     Progress progress;
+    // The letters of the points, in the page's device pixels (figure/point_names.h).
+    std::vector<std::pair<QString, QRectF>> names;
 };
 
 } // namespace figure

@@ -2,6 +2,7 @@
 
 #include "engine/palette.h"
 #include "figure/pdf_stream.h"
+#include "figure/point_names.h"
 #include "figure/replay_grouped.h"
 #include "figure/text_out.h"
 
@@ -190,6 +191,20 @@ bool writePdf(QIODevice& device, const Layout& layout) {
         return false;
     }
     text += "Q\n";
+    const QRect& area = layout.frame.area;
+    for (const auto& [name, box] : layout.names) {
+        const double x = (box.center().x() - area.left()) * page.xScale - nameWidth(name) / 2.0;
+        const double y = size.height() - (box.bottom() - area.top()) * page.yScale;
+        text += "BT /F1 ";
+        appendNumber(text, kNamePoints, 3);
+        text += " Tf 0 0 0 rg ";
+        appendNumber(text, x, 3);
+        text += ' ';
+        appendNumber(text, y, 3);
+        text += " Td (";
+        text += name.toLatin1().constData();
+        text += ") Tj ET\n";
+    }
     if (!layout.caption.empty()) {
         double y = size.height() - page.size.height() - kCaptionGap - kCaptionPoints;
         for (const CaptionLine& line : layout.caption) {

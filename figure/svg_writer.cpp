@@ -2,6 +2,7 @@
 
 #include "engine/palette.h"
 #include "figure/caption.h"
+#include "figure/point_names.h"
 #include "figure/replay_grouped.h"
 #include "figure/text_out.h"
 
@@ -219,6 +220,21 @@ bool writeSvg(QIODevice& device, const Layout& layout) {
         return false;
     }
     out << "</g>\n";
+    if (!layout.names.empty()) {
+        // The points' letters, each an ordinary text a drawing program edits.
+        out << "<g font-family=\"sans-serif\" font-size=\"";
+        out.number(kNamePoints * perPoint, 3);
+        out << "\" text-anchor=\"middle\" fill=\""
+            << hexColour(engine::paletteColour(curves::kForeground)) << "\" stroke=\"none\">\n";
+        for (const auto& [text, box] : layout.names) {
+            out << "<text x=\"";
+            out.number(box.center().x(), 2);
+            out << "\" y=\"";
+            out.number(box.bottom(), 2);
+            out << "\">" << text.toHtmlEscaped().toUtf8() << "</text>\n";
+        }
+        out << "</g>\n";
+    }
     if (!layout.caption.empty()) {
         out << "<g font-family=\"sans-serif\" font-size=\"";
         out.number(kCaptionPoints * perPoint, 3);

@@ -303,6 +303,12 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
             out << "};\n";
         }
     }
+    // The points' letters: ordinary nodes, their baseline where the program places them.
+    for (const auto& [name, box] : layout.names) {
+        out << "\\node[anchor=base,inner sep=0pt] at ";
+        sink.point(box.center().x(), box.bottom());
+        out << " {" << name.toUtf8() << "};\n";
+    }
     // One's own drawing in the picture's units, without editing this file: a document that
     // defines \morventaExtra before \input gets it drawn here, last, inside the picture.
     out << "% \\newcommand{\\morventaExtra}{\\node[above] at (A) {A};} before \\input adds to the "

@@ -485,15 +485,14 @@ private slots:
             }
         });
         menu().exportFigure();
-        QCOMPARE(order,
-                 QStringList({QStringLiteral("Area"), QStringLiteral("Sfondo"),
-                              QStringLiteral("Dimensione di PDF, SVG e TikZ"),
-                              QStringLiteral("Centimetri per unit\u00e0"),
-                              QStringLiteral("Dimensione del PNG"),
-                              QStringLiteral("Larghezza in pixel"), QStringLiteral("Didascalia"),
-                              QStringLiteral("OK"), QStringLiteral("Annulla"),
-                              QStringLiteral("Area"), QStringLiteral("Sfondo"),
-                              QStringLiteral("Dimensione di PDF, SVG e TikZ")}));
+        QCOMPARE(order, QStringList({QStringLiteral("Area"), QStringLiteral("Sfondo"),
+                                     QStringLiteral("Dimensione di PDF, SVG e TikZ"),
+                                     QStringLiteral("Centimetri per unit\u00e0"),
+                                     QStringLiteral("Dimensione del PNG"),
+                                     QStringLiteral("Larghezza in pixel"),
+                                     QStringLiteral("Didascalia"), QStringLiteral("Nomi dei punti"),
+                                     QStringLiteral("OK"), QStringLiteral("Annulla"),
+                                     QStringLiteral("Area"), QStringLiteral("Sfondo")}));
         QVERIFY(preview);
         QVERIFY(labelled);
     }

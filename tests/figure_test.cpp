@@ -612,7 +612,7 @@ private slots:
         frame.area = frame.page;
         frame.origin = QPointF(200.0, 150.0);
         const figure::VectorPage page = figure::vectorPage(frame, {});
-        const figure::Layout layout{records, frame, page, page.size, QColor(Qt::white), {}, {}};
+        const figure::Layout layout{records, frame, page, page.size, QColor(Qt::white), {}, {}, {}};
         const QString path = folder_.filePath(QStringLiteral("ripristino.pdf"));
         {
             QFile file(path);
@@ -1378,6 +1378,129 @@ private slots:
         QCOMPARE(mended.pngScale, 1.0);
         QCOMPARE(form4().figureMenu().lastFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    }
+
+    // "Nomi dei punti": O, A and B of the first set (and S where AB starts away from A) in every
+    // format, placed clear of each other and of the points, inside the figure, where the PDF
+    // writes them too; without the choice, none.
+    void pointNamesInEveryFormat_data() {
+        QTest::addColumn<QPointF>("start"); // AB's start point; (0, 0): A
+        QTest::newRow("AB from A") << QPointF(0.0, 0.0);
+        QTest::newRow("AB from a start point of its own") << QPointF(20.0, -10.0);
+    }
+
+    void pointNamesInEveryFormat() {
+        QFETCH(QPointF, start);
+        form4().Text3->setText(QString::number(start.x()));
+        form4().Text4->setText(QString::number(start.y()));
+        form4().Command2_Click();
+        QCoreApplication::processEvents();
+        figure::ExportOptions options;
+        options.widthCm = 10.0;
+        options.pngScale = 2.0;
+        QVERIFY(figure::FigureExport(plot(), options).names().empty());
+        options.pointNames = true;
+        const figure::FigureExport figure(plot(), options);
+        const auto& names = figure.names();
+        const bool fromA = start.isNull();
+        QStringList letters;
+        for (const auto& [text, box] : names) {
+            letters << text;
+        }
+        QCOMPARE(letters, fromA ? QStringList({QStringLiteral("O"), QStringLiteral("A"),
+                                               QStringLiteral("B")})
+                                : QStringList({QStringLiteral("O"), QStringLiteral("A"),
+                                               QStringLiteral("B"), QStringLiteral("S")}));
+        // The points, from the entry window's start values, in the page's device pixels.
+        const figure::Frame& frame = figure.frame();
+        const double degree = std::numbers::pi / 180.0;
+        const test::Segments segments;
+        const QPointF a(segments.VALa * std::cos(segments.VALb * degree),
+                        segments.VALa * std::sin(segments.VALb * degree));
+        const QPointF s = fromA ? a : start;
+        const QPointF b = s + QPointF(segments.VALc * std::cos(segments.VALd * degree),
+                                      segments.VALc * std::sin(segments.VALd * degree));
+        const auto device = [&frame](const QPointF& p) {
+            return QPointF(frame.origin.x() + p.x() * frame.unitX,
+                           frame.origin.y() - p.y() * frame.unitY);
+        };
+        const QList<QPointF> points = {device({0.0, 0.0}), device(a), device(b), device(s)};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QRectF& box = names[i].second;
+            QVERIFY2(QRectF(frame.area).contains(box), qPrintable(names[i].first));
+            for (std::size_t j = i + 1; j < names.size(); ++j) {
+                QVERIFY2(!box.intersects(names[j].second),
+                         qPrintable(names[i].first + names[j].first));
+            }
+            for (const QPointF& point : points) {
+                QVERIFY2(!box.adjusted(-1.5, -1.5, 1.5, 1.5).contains(point),
+                         qPrintable(names[i].first));
+            }
+        }
+        // Each letter near its own point.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QPointF off = names[i].second.center() - points[static_cast<int>(i)];
+            QVERIFY2(std::hypot(off.x(), off.y()) < 4.0 * names[i].second.height(),
+                     qPrintable(names[i].first));
+        }
+        const QByteArray svg = figure.svg();
+        const QByteArray tikz = figure.tikz();
+        for (const QString& letter : letters) {
+            QVERIFY2(svg.contains(">" + letter.toLatin1() + "</text>"), qPrintable(letter));
+            QVERIFY2(tikz.contains("{" + letter.toLatin1() + "};\n"), qPrintable(letter));
+        }
+        QCOMPARE(tikz.count("\\node[anchor=base,inner sep=0pt] at ("),
+                 static_cast<qsizetype>(names.size()));
+        // The PDF's letters where their boxes are on the page, as poppler reads them.
+        const QString pdf = folder_.filePath(QStringLiteral("nomi.pdf"));
+        QVERIFY(writeText(pdf, figure.pdf()));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, folder_.path(),
+                           output),
+                 qPrintable(output));
+        const figure::VectorPage page = figure::vectorPage(frame, options);
+        for (const auto& [text, box] : names) {
+            const QRegularExpression word(
+                QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+                               "yMax=\"([0-9.]+)\">%1</word>")
+                    .arg(text));
+            const QRegularExpressionMatch m = word.match(output);
+            QVERIFY2(m.hasMatch(), qPrintable(text + output));
+            const double centre = (m.captured(1).toDouble() + m.captured(2).toDouble()) / 2.0;
+            const double x = (box.center().x() - frame.area.left()) * page.xScale;
+            QVERIFY2(
+                std::abs(centre - x) < 1.5,
+                qPrintable(QStringLiteral("%1 at %2, wanted %3").arg(text).arg(centre).arg(x)));
+            // Its glyph box's foot is the font's descent below the baseline.
+            const double baseline = (box.bottom() - frame.area.top()) * page.yScale;
+            const double foot = m.captured(3).toDouble();
+            QVERIFY2(
+                foot > baseline && foot < baseline + 4.0,
+                qPrintable(
+                    QStringLiteral("%1 foot %2, baseline %3").arg(text).arg(foot).arg(baseline)));
+        }
+        // The PNG: ink within each letter's box, none there without the names.
+        const QImage png = figure.image().convertToFormat(QImage::Format_RGB32);
+        options.pointNames = false;
+        const QImage plain =
+            figure::FigureExport(plot(), options).image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.size(), plain.size());
+        const double scale = png.width() / double(frame.area.width());
+        for (const auto& [text, box] : names) {
+            const QRect pixels = QRectF((box.left() - frame.area.left()) * scale,
+                                        (box.top() - frame.area.top()) * scale, box.width() * scale,
+                                        box.height() * scale)
+                                     .toAlignedRect()
+                                     .intersected(png.rect());
+            int changed = 0;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    changed += png.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+                }
+            }
+            QVERIFY2(changed > pixels.width() * pixels.height() / 10, qPrintable(text));
+        }
     }
 
     // A tall figure: OA upright and AB short, drawn alone on the cleared plot.
