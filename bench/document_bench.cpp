@@ -8,11 +8,11 @@
 #include "bench/summary.h"
 
 #include "document/construction_menu.h"
+#include "document/figure_records.h"
 #include "document/plot_document.h"
 #include "engine/canvas_widget.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
-#include "figure/figure.h"
 #include "windows/form4.h"
 
 #include <QFileInfo>

@@ -10,9 +10,9 @@
 #include "bench/summary.h"
 
 #include "curves/calcola.h"
+#include "document/figure_records.h"
 #include "engine/palette.h"
 #include "figure/export.h"
-#include "figure/figure.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,6 @@
 #include "document/opening_progress.h"
 #include "document/plot_document.h"
 #include "engine/messages.h"
-#include "figure/figure_menu.h"
 #include "settings/user_settings.h"
 
 #include <QAction>
@@ -44,8 +43,8 @@ constexpr QLatin1String kRecentKey("construction/recent");
 
 } // namespace
 
-ConstructionMenu::ConstructionMenu(QWidget& window, figure::FigureMenu& menu,
-                                   ConstructionPlot& plot, PlotDocument& document)
+ConstructionMenu::ConstructionMenu(QWidget& window, MenuEntries& menu, ConstructionPlot& plot,
+                                   PlotDocument& document)
     : QObject(&window), window_(window), plot_(plot), document_(document),
       folder_(settings::folder(
           kFolderKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {

@@ -2,6 +2,7 @@
 
 #include "document/construction_file.h"
 #include "document/file_stamp.h"
+#include "document/menu_entries.h"
 
 #include <QObject>
 #include <QString>
@@ -14,10 +15,6 @@
 class QAction;
 class QMenu;
 class QWidget;
-
-namespace figure {
-class FigureMenu;
-} // namespace figure
 
 namespace document {
 
@@ -48,7 +45,7 @@ class ConstructionMenu : public QObject {
     Q_OBJECT
 
 public:
-    ConstructionMenu(QWidget& window, figure::FigureMenu& menu, ConstructionPlot& plot,
+    ConstructionMenu(QWidget& window, MenuEntries& menu, ConstructionPlot& plot,
                      PlotDocument& document);
 
     QAction* openAction() const { return open_; }

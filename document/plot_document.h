@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/canvas_cache.h"
+#include "document/figure_records.h"
 #include "document/history.h"
-#include "figure/figure.h"
 
 #include <QObject>
 #include <QString>

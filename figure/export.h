@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/figure_records.h"
 #include "figure/export_options.h"
-#include "figure/figure.h"
 #include "figure/layout.h"
 
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #include "figure/figure_menu.h"
 
+#include "document/figure_records.h"
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/palette.h"
 #include "figure/caption.h"
-#include "figure/figure.h"
 #include "settings/user_settings.h"
 
 #include <QAction>
@@ -190,14 +190,6 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
 }
 
 FigureMenu::~FigureMenu() = default;
-
-QAction* FigureMenu::addEntry(const QString& text, const QKeySequence& keys) {
-    return addEntry(text, QList<QKeySequence>{keys});
-}
-
-QAction* FigureMenu::addEntry(const QString& text, QKeySequence::StandardKey keys) {
-    return addEntry(text, QKeySequence::keyBindings(keys));
-}
 
 QAction* FigureMenu::addEntry(const QString& text, const QList<QKeySequence>& keys) {
     auto* action = new QAction(text, &window_);

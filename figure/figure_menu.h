@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/menu_entries.h"
 #include "figure/export.h"
 #include "figure/export_dialog.h"
 #include "figure/export_options.h"
@@ -27,7 +28,7 @@ class RecordingCanvas;
 // (Ctrl+C, which a focused text box keeps for its own text) and "Stampa figura…" (Ctrl+P). The
 // menu opens on a right click on the window's canvas (not on a control), and with the Menu key
 // or Shift+F10 wherever the focus is, except in a text box, which has its own.
-class FigureMenu : public QObject {
+class FigureMenu : public QObject, public document::MenuEntries {
     Q_OBJECT
 
 public:
@@ -37,16 +38,14 @@ public:
     // Adds an entry to the menu and its keys to the window, active wherever the focus is in the
     // window; the caption without its ellipsis is the tool tip a screen reader reads out. A
     // standard key brings every binding the platform has for it.
-    QAction* addEntry(const QString& text, const QKeySequence& keys);
-    QAction* addEntry(const QString& text, QKeySequence::StandardKey keys);
-    // Every binding in the list.
-    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys);
+    using document::MenuEntries::addEntry;
+    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys) override;
     void addSeparator();
 
     QAction* exportAction() const { return export_; }
     QAction* copyAction() const { return copy_; }
     QAction* printAction() const { return print_; }
-    QMenu* menu() const { return menu_.get(); }
+    QMenu* menu() const override { return menu_.get(); }
 
     // The entries' work. Exporting and printing ask for the choices first (the export dialog),
     // then for the file or the printer (Qt's own dialogs); copying takes the last choices. Saving

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/figure_records.h"
 #include "engine/grid.h"
-#include "figure/figure.h"
 
 #include <QRect>
 #include <QSize>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "document/figure_records.h"
 #include "engine/canvas_shapes.h"
 #include "figure/export_options.h"
-#include "figure/figure.h"
 
 #include <QColor>
 #include <QPointF>

@@ -5,8 +5,8 @@
 // an output takes stays bounded.
 
 #include "curves/calcola.h"
+#include "document/figure_records.h"
 #include "figure/export.h"
-#include "figure/figure.h"
 #include "fuzz/fuzz_values.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // The dots a vector file leaves out because a later dot hides them: never one that shows.
 #include "curves/calcola.h"
+#include "document/figure_records.h"
 #include "engine/canvas_shapes.h"
 #include "engine/palette.h"
 #include "figure/covered_dots.h"
-#include "figure/figure.h"
 
 #include <QImage>
 #include <QTest>

@@ -2,10 +2,10 @@
 // choices, remembered while the program runs, its preview, its refusal of sizes that cannot be
 // written) and the save dialog (the name written exactly as typed, or the reason why not).
 
+#include "document/figure_records.h"
 #include "engine/toolkit.h"
 #include "figure/export.h"
 #include "figure/export_dialog.h"
-#include "figure/figure.h"
 #include "figure/figure_menu.h"
 #include "figure/save_dialog.h"
 #include "fixture.h"

@@ -4,12 +4,12 @@
 //
 // A render matches the PNG by the rule in figure_renders.h, the window colour as background.
 
+#include "document/figure_records.h"
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
 #include "figure/export.h"
-#include "figure/figure.h"
 #include "figure/figure_menu.h"
 #include "figure/layout.h"
 #include "figure/pdf_writer.h"

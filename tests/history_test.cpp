@@ -2,9 +2,9 @@
 // drawing, clearing, opening, undo and redo, the colour counter each undo and redo restores, the
 // bounds, and the clean state that tells unsaved work.
 
+#include "document/figure_records.h"
 #include "document/plot_document.h"
 #include "engine/canvas_widget.h"
-#include "figure/figure.h"
 
 #include <QApplication>
 

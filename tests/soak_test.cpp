@@ -4,12 +4,12 @@
 // grow the figure.
 
 #include "app/flow.h"
+#include "document/figure_records.h"
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
 #include "engine/toolkit.h"
-#include "figure/figure.h"
 #include "fixture.h"
 #include "windows/form2.h"
 #include "windows/form3.h"

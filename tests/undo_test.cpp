@@ -4,12 +4,12 @@
 // undone; the menu's entries name what they would do; the text boxes keep the keys for their own
 // typing.
 
+#include "document/figure_records.h"
 #include "document/plot_document.h"
 #include "engine/canvas_shapes.h"
 #include "engine/canvas_widget.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
-#include "figure/figure.h"
 #include "figure/figure_menu.h"
 #include "figure/raster_sink.h"
 #include "fixture.h"
@@ -213,8 +213,7 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets_data() {
     QTest::newRow("chords, one undo from a checkpoint")
         << QString(QStringLiteral("4").repeated(9) + QStringLiteral("u")) << 0 << 9;
     QTest::newRow("chords, undos from a checkpoint")
-        << QString(QStringLiteral("4").repeated(12) + QStringLiteral("u").repeated(3)) << 0
-        << 10;
+        << QString(QStringLiteral("4").repeated(12) + QStringLiteral("u").repeated(3)) << 0 << 10;
     QTest::newRow("many, undone past a clear")
         << QString(QStringLiteral("5").repeated(10) + QStringLiteral("c") +
                    QStringLiteral("5").repeated(10) + QStringLiteral("u").repeated(13))
@@ -507,16 +506,16 @@ void UndoTest::boundsHoldEveryPixelALineSets_data() {
             << pen << QLineF(10.0, 50.5, 90.0, 50.5);
         QTest::newRow(qPrintable(name + QStringLiteral("backwards")))
             << pen << QLineF(80.25, 30.75, 30.5, 70.5);
-        QTest::newRow(qPrintable(name + QStringLiteral("a point"))) << pen
-                                                                    << QLineF(50.4, 50.6, 50.4, 50.6);
+        QTest::newRow(qPrintable(name + QStringLiteral("a point")))
+            << pen << QLineF(50.4, 50.6, 50.4, 50.6);
     }
 }
 
 void UndoTest::boundsHoldEveryPixelALineSets() {
     QFETCH(int, pen);
     QFETCH(QLineF, line);
-    const engine::LineShape shape{line.x1(), line.y1(), line.x2(), line.y2(), pen,
-                                  curves::kForeground};
+    const engine::LineShape shape{line.x1(), line.y1(), line.x2(),
+                                  line.y2(), pen,       curves::kForeground};
     const QRect client(0, 0, 120, 120);
     QImage image(client.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -542,9 +541,9 @@ void UndoTest::boundsHoldEveryPixelALineSets() {
     QVERIFY2(bounds.bounds().contains(touched),
              qPrintable(rect(bounds.bounds()) + QStringLiteral(" misses ") + rect(touched)));
     if (!touched.isEmpty()) {
-        QVERIFY2(touched.adjusted(-2, -2, 2, 2).contains(bounds.bounds()),
-                 qPrintable(rect(bounds.bounds()) + QStringLiteral(" far beyond ") +
-                            rect(touched)));
+        QVERIFY2(
+            touched.adjusted(-2, -2, 2, 2).contains(bounds.bounds()),
+            qPrintable(rect(bounds.bounds()) + QStringLiteral(" far beyond ") + rect(touched)));
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "curves/calcola.h"
 #include "document/construction_menu.h"
+#include "document/figure_records.h"
 #include "document/plot_document.h"
 #include "engine/controls.h"
 #include "engine/form.h"
-#include "figure/figure.h"
 #include "player/construction_player.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "figure/figure.h"
+#include "document/figure_records.h"
 
 #include "engine/canvas_widget.h"
 #include "engine/messages.h"
