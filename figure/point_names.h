@@ -1,6 +1,6 @@
 #pragma once
 
-#include "figure/figure.h"
+#include "document/figure_records.h"
 #include "figure/layout.h"
 
 #include <QRectF>
