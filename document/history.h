@@ -23,13 +23,16 @@ using SegmentValues = std::array<curves::SegmentValue, 4>;
 
 // Where the plot window's activations drew the axes again over the curve sets since the plot was
 // last cleared, as counts of the sets before them. The first set-up after a clearing is implied.
+// Axes drawn again with no set since they were last drawn change no pixel: kept once, so that
+// the marks never outnumber the sets, nor a file's "axes" lines the bound.
 class AxesMarks {
 public:
     void drewAxes(std::size_t sets) {
-        if (setUp_) {
+        if (setUp_ && sets != lastAt_) {
             marks_.push_back(sets);
         }
         setUp_ = true;
+        lastAt_ = sets;
     }
     void cleared() {
         marks_.clear();
@@ -40,6 +43,8 @@ public:
 private:
     std::vector<std::size_t> marks_;
     bool setUp_ = false;
+    // The sets the axes were last drawn over.
+    std::size_t lastAt_ = 0;
 };
 
 // One step as it changed the plot's curve sets and the colour counter.

@@ -168,6 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"wrapInsideAnOpening", "ou", 13, {}, 13, false, true}),
     [](const testing::TestParamInfo<Sequence>& row) { return row.param.name; });
 
+// Axes drawn again with no set since change no pixel and are kept once: the marks never
+// outnumber the sets. Each call is the count of sets the axes were drawn over; -1 clears.
+struct AxesCase {
+    const char* name;
+    std::vector<int> calls;
+    std::vector<std::size_t> marks;
+};
+
+class AxesMarksCase : public ::testing::TestWithParam<AxesCase> {};
+
+TEST_P(AxesMarksCase, keepsEachPlaceOnce) {
+    document::AxesMarks axes;
+    for (const int call : GetParam().calls) {
+        if (call < 0) {
+            axes.cleared();
+        } else {
+            axes.drewAxes(static_cast<std::size_t>(call));
+        }
+    }
+    EXPECT_EQ(axes.marks(), GetParam().marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    History, AxesMarksCase,
+    ::testing::Values(AxesCase{"firstSetUpImplied", {0}, {}},
+                      AxesCase{"againOverNoSet", {0, 0, 0}, {}},
+                      AxesCase{"overEachNewSet", {0, 1, 3}, {1, 3}},
+                      AxesCase{"againOverTheSameSets", {0, 2, 2, 2, 5, 5}, {2, 5}},
+                      AxesCase{"afterAClearing", {0, 2, -1, 0, 0, 1}, {1}},
+                      AxesCase{"firstAfterSetsDrawn", {3, 3, 4}, {4}}),
+    [](const ::testing::TestParamInfo<AxesCase>& row) { return std::string(row.param.name); });
+
 TEST(History, aNewStepDropsWhatCouldBeRedone) {
     Plot plot;
     plot.draw();

@@ -451,6 +451,13 @@ private slots:
         opening.kind = document::StepKind::Opening;
         opening.before = setsBefore;
         opening.drawn = construction(static_cast<int>(document::kMaxSets), 1.0).sets;
+        // The axes as a real opening leaves them: its set-up at the start and no other.
+        opening.axesBefore.drewAxes(0);
+        for (const std::size_t mark : plot.axesMarks()) {
+            opening.axesBefore.drewAxes(mark);
+        }
+        QVERIFY(opening.axesBefore.marks() == plot.axesMarks());
+        opening.axesAfter.drewAxes(0);
         opening.counterBefore = counterBefore;
         opening.counterAfter = opening.drawn.back().counterAfter();
         counter = opening.counterAfter;
@@ -477,13 +484,28 @@ private slots:
                 QCOMPARE(form4().undoEntries().undoAction()->text(), undo);
                 QCOMPARE(plot.size(), steps);
             }
-            // An activation draws the axes again, and no set.
-            messages_->texts.clear();
-            form4().Form_Activate();
-            QCOMPARE(messages_->texts, QStringList{refused});
-            QVERIFY(plot.sets() == sets);
-            QCOMPARE(counter, colour);
-            QCOMPARE(plot.size(), steps);
+            // An activation draws the axes again, and no set; the axes drawn again over the same
+            // sets are marked once, so that activations never pass the bound either.
+            std::vector<std::size_t> marks = plot.axesMarks();
+            if (marks.empty() || marks.back() != sets.size()) {
+                marks.push_back(sets.size());
+            }
+            QImage once;
+            for (int activation = 0; activation < 2; ++activation) {
+                messages_->texts.clear();
+                form4().Form_Activate();
+                QCOMPARE(messages_->texts, QStringList{refused});
+                QVERIFY(plot.sets() == sets);
+                QCOMPARE(counter, colour);
+                QCOMPARE(plot.size(), steps);
+                // What the second mark would have told: nothing.
+                if (activation == 0) {
+                    once = form4().plot().canvasImage();
+                } else {
+                    QVERIFY(form4().plot().canvasImage() == once);
+                }
+            }
+            QVERIFY(plot.axesMarks() == marks);
         };
         refusesTheNextSet();
         if (QTest::currentTestFailed()) {
