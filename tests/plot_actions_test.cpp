@@ -21,8 +21,8 @@
 
 namespace {
 
-// One row per entry: "text | keys | on" or "off"; a separator as "-", a submenu as its title
-// followed by ">".
+// One row per entry: "text | keys | on" or "off", and "| hidden" when not shown; a separator as
+// "-", a submenu as its title followed by ">".
 QStringList menuTable(const QMenu& menu) {
     QStringList rows;
     for (const QAction* action : menu.actions()) {
@@ -36,7 +36,8 @@ QStringList menuTable(const QMenu& menu) {
         }
         rows << action->text() + (action->menu() != nullptr ? QStringLiteral(" >") : QString()) +
                     QStringLiteral(" | ") + keys.join(QStringLiteral(", ")) +
-                    (action->isEnabled() ? QStringLiteral(" | on") : QStringLiteral(" | off"));
+                    (action->isEnabled() ? QStringLiteral(" | on") : QStringLiteral(" | off")) +
+                    (action->isVisible() ? QString() : QStringLiteral(" | hidden"));
     }
     return rows;
 }
@@ -84,8 +85,8 @@ private slots:
                 redo + QStringLiteral(" | Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z | ") +
                     (redo == QStringLiteral("Ripeti") ? QStringLiteral("off")
                                                       : QStringLiteral("on")),
-                QStringLiteral("Riapri il lavoro non salvato |  | off"),
-                QStringLiteral("Scarta il lavoro non salvato |  | off"),
+                QStringLiteral("Riapri il lavoro non salvato |  | off | hidden"),
+                QStringLiteral("Scarta il lavoro non salvato |  | off | hidden"),
             };
         };
         QTest::newRow("opened") << 0 << 0
