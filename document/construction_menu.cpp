@@ -43,40 +43,21 @@ constexpr QLatin1String kRecentKey("construction/recent");
 
 } // namespace
 
-ConstructionMenu::ConstructionMenu(QWidget& window, MenuEntries& menu, ConstructionPlot& plot,
-                                   PlotDocument& document)
+ConstructionMenu::ConstructionMenu(QWidget& window, ConstructionPlot& plot, PlotDocument& document)
     : QObject(&window), window_(window), plot_(plot), document_(document),
       folder_(settings::folder(
           kFolderKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {
-    const QString saveAs = QStringLiteral("Salva costruzione con nome\u2026");
-    open_ = menu.addEntry(QStringLiteral("Apri costruzione\u2026"), QKeySequence::Open);
-    save_ = menu.addEntry(QStringLiteral("Salva costruzione"), QKeySequence::Save);
-    // Windows has no Save As key: the one the other desktops use.
-    saveAs_ = QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty()
-                  ? menu.addEntry(saveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
-                  : menu.addEntry(saveAs, QKeySequence::SaveAs);
-    connect(open_, &QAction::triggered, this, &ConstructionMenu::open);
-    connect(save_, &QAction::triggered, this, &ConstructionMenu::save);
-    connect(saveAs_, &QAction::triggered, this, &ConstructionMenu::saveAs);
-
-    // The document's entries come first, the figure's after them.
-    QMenu* entries = menu.menu();
-    const QList<QAction*> figureEntries = entries->actions();
-    QAction* first = figureEntries.isEmpty() ? nullptr : figureEntries.constFirst();
-    for (QAction* action : {open_, save_, saveAs_}) {
-        entries->removeAction(action);
-        entries->insertAction(first, action);
-    }
-    // The constructions saved or opened lately, those still there, after the entries above.
-    recent_ = new QMenu(QStringLiteral("Costruzioni recenti"), entries);
-    recent_->setAccessibleName(QStringLiteral("Costruzioni recenti"));
-    entries->insertMenu(first, recent_);
-    entries->insertSeparator(first);
-    connect(entries, &QMenu::aboutToShow, this, &ConstructionMenu::fillRecent);
-    fillRecent();
-
     window_.setAcceptDrops(true);
     window_.installEventFilter(this);
+}
+
+void ConstructionMenu::setEntries(QAction* openAction, QAction* saveAction, QAction* saveAsAction,
+                                  QMenu* recentMenu) {
+    open_ = openAction;
+    save_ = saveAction;
+    saveAs_ = saveAsAction;
+    recent_ = recentMenu;
+    fillRecent();
 }
 
 void ConstructionMenu::open() {

@@ -2,7 +2,6 @@
 
 #include "document/construction_file.h"
 #include "document/file_stamp.h"
-#include "document/menu_entries.h"
 
 #include <QObject>
 #include <QString>
@@ -36,17 +35,20 @@ public:
                                   const std::function<bool(std::size_t done)>& goOn) = 0;
 };
 
-// The construction's entries on the figure's menu and as the window's shortcuts, with the
-// desktop's standard keys: "Apri costruzione…" (Open, Ctrl+O), "Salva costruzione" (Save,
-// Ctrl+S: to the file last saved or opened, else as "Salva costruzione con nome…") and
-// "Salva costruzione con nome…" (Save As, Ctrl+Shift+S), through Qt's own file dialogs. A file
-// dropped onto the window opens too. Opening over curve sets not saved asks first.
+// The construction's saving and opening, for its entries on the window's menu: "Apri
+// costruzione…", "Salva costruzione" (to the file last saved or opened, else as "Salva
+// costruzione con nome…") and "Salva costruzione con nome…", through Qt's own file dialogs, and
+// "Costruzioni recenti". A file dropped onto the window opens too. Opening over curve sets not
+// saved asks first.
 class ConstructionMenu : public QObject {
     Q_OBJECT
 
 public:
-    ConstructionMenu(QWidget& window, MenuEntries& menu, ConstructionPlot& plot,
-                     PlotDocument& document);
+    ConstructionMenu(QWidget& window, ConstructionPlot& plot, PlotDocument& document);
+
+    // The entries that do this work, made by what shows the window.
+    void setEntries(QAction* openAction, QAction* saveAction, QAction* saveAsAction,
+                    QMenu* recentMenu);
 
     QAction* openAction() const { return open_; }
     QAction* saveAction() const { return save_; }
@@ -82,6 +84,8 @@ public:
     // at most ten, that still exist.
     QStringList recentFiles() const;
     QMenu* recentMenu() const { return recent_; }
+    // Lists them in "Costruzioni recenti", as the menu opens.
+    void fillRecent();
 
 signals:
     // The plot was saved or opened: what counts as saved changed.
@@ -94,7 +98,6 @@ private:
     bool openConstruction(const Construction& construction);
     // The folder and the file kept for the next time, the next run too.
     void remember(const QString& path);
-    void fillRecent();
     QString askForName(bool saving);
     bool confirmDiscard();
     enum class ChangedElsewhere { Overwrite, SaveAs, Cancel };
@@ -103,9 +106,9 @@ private:
     QWidget& window_;
     ConstructionPlot& plot_;
     PlotDocument& document_;
-    QAction* open_;
-    QAction* save_;
-    QAction* saveAs_;
+    QAction* open_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* saveAs_ = nullptr;
     // The file as it was opened or last saved here, to tell a change made by another program.
     FileStamp stamp_;
     QString folder_;

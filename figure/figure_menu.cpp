@@ -171,17 +171,6 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))),
       options_(keptOptions()) {
     menu_->setAccessibleName(QStringLiteral("Figura"));
-    const auto entry = [this](const QString& text, const auto& keys, void (FigureMenu::*work)()) {
-        QAction* action = addEntry(text, keys);
-        connect(action, &QAction::triggered, this, work);
-        return action;
-    };
-    // No standard key exports: Ctrl+E, on every platform.
-    export_ = entry(QStringLiteral("Esporta figura\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                    &FigureMenu::exportFigure);
-    copy_ = entry(QStringLiteral("Copia figura"), QKeySequence::Copy, &FigureMenu::copyFigure);
-    print_ =
-        entry(QStringLiteral("Stampa figura\u2026"), QKeySequence::Print, &FigureMenu::printFigure);
     window_.installEventFilter(this);
     // Shift+F10 reaches the window as a key when the focused control does not take it.
     for (QWidget* child : window_.findChildren<QWidget*>()) {
@@ -191,19 +180,10 @@ FigureMenu::FigureMenu(QWidget& window, RecordingCanvas& canvas)
 
 FigureMenu::~FigureMenu() = default;
 
-QAction* FigureMenu::addEntry(const QString& text, const QList<QKeySequence>& keys) {
-    auto* action = new QAction(text, &window_);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    action->setToolTip(QString(text).remove(QChar(0x2026)));
-    window_.addAction(action);
-    menu_->addAction(action);
-    return action;
-}
-
-void FigureMenu::addSeparator() {
-    menu_->addSeparator();
+void FigureMenu::setEntries(QAction* exportAction, QAction* copyAction, QAction* printAction) {
+    export_ = exportAction;
+    copy_ = copyAction;
+    print_ = printAction;
 }
 
 bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -219,13 +199,6 @@ bool FigureMenu::eventFilter(QObject* watched, QEvent* event) {
         } else {
             popup(window_.mapToGlobal(window_.rect().center()));
         }
-        return true;
-    }
-    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched) != nullptr &&
-        static_cast<QKeyEvent*>(event)->keyCombination() == export_->shortcut()[0]) {
-        // A text box would take Ctrl+E for the end of its line (End does that too): the export
-        // is reached from the whole window.
-        event->ignore();
         return true;
     }
     if (event->type() == QEvent::KeyPress) {

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "document/menu_entries.h"
 #include "figure/export.h"
 #include "figure/export_dialog.h"
 #include "figure/export_options.h"
 #include "figure/save_dialog.h"
 
-#include <QKeySequence>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,28 +21,24 @@ namespace figure {
 
 class RecordingCanvas;
 
-// The figure's context menu and shortcuts on a window: "Esporta figura…" (Ctrl+E), "Copia figura"
-// (Ctrl+C, which a focused text box keeps for its own text) and "Stampa figura…" (Ctrl+P). The
-// menu opens on a right click on the window's canvas (not on a control), and with the Menu key
-// or Shift+F10 wherever the focus is, except in a text box, which has its own.
-class FigureMenu : public QObject, public document::MenuEntries {
+// The figure's work on a window: exporting, copying and printing it; and the window's context menu,
+// which opens on a right click on the window's canvas (not on a control), and with the Menu key
+// or Shift+F10 wherever the focus is, except in a text box, which has its own. What shows the
+// window fills the menu and gives the figure's entries, "Esporta figura…", "Copia figura" and
+// "Stampa figura…".
+class FigureMenu : public QObject {
     Q_OBJECT
 
 public:
     FigureMenu(QWidget& window, RecordingCanvas& canvas);
     ~FigureMenu() override;
 
-    // Adds an entry to the menu and its keys to the window, active wherever the focus is in the
-    // window; the caption without its ellipsis is the tool tip a screen reader reads out. A
-    // standard key brings every binding the platform has for it.
-    using document::MenuEntries::addEntry;
-    QAction* addEntry(const QString& text, const QList<QKeySequence>& keys) override;
-    void addSeparator();
+    void setEntries(QAction* exportAction, QAction* copyAction, QAction* printAction);
 
     QAction* exportAction() const { return export_; }
     QAction* copyAction() const { return copy_; }
     QAction* printAction() const { return print_; }
-    QMenu* menu() const override { return menu_.get(); }
+    QMenu* menu() const { return menu_.get(); }
 
     // The entries' work. Exporting and printing ask for the choices first (the export dialog),
     // then for the file or the printer (Qt's own dialogs); copying takes the last choices. Saving
@@ -88,9 +81,9 @@ private:
     RecordingCanvas& canvas_;
     // Not a child widget of the window: the window's controls are the ones its table lists.
     std::unique_ptr<QMenu> menu_;
-    QAction* export_;
-    QAction* copy_;
-    QAction* print_;
+    QAction* export_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* print_ = nullptr;
     QString folder_;
     FigureFormat format_ = FigureFormat::Png;
     ExportOptions options_;

@@ -1,8 +1,8 @@
 #include "recovery/plot_recovery.h"
 
-#include "figure/figure_menu.h"
 #include "recovery/offer_bar.h"
 #include "windows/form4.h"
+#include "windows/plot_actions.h"
 
 #include <QAction>
 #include <QEvent>
@@ -22,10 +22,8 @@ constexpr int kBarWidth = 760;
 
 PlotRecovery::PlotRecovery(HotExit& hotExit, windows::Form4& plot)
     : QObject(&plot), hotExit_(hotExit), plot_(plot) {
-    reopen_ =
-        plot.figureMenu().addEntry(QStringLiteral("Riapri il lavoro non salvato"), QKeySequence());
-    discard_ =
-        plot.figureMenu().addEntry(QStringLiteral("Scarta il lavoro non salvato"), QKeySequence());
+    reopen_ = plot.plotActions().reopenAction();
+    discard_ = plot.plotActions().discardAction();
     connect(reopen_, &QAction::triggered, this, &PlotRecovery::reopen);
     connect(discard_, &QAction::triggered, this, &PlotRecovery::discard);
     connect(&hotExit_, &HotExit::offerChanged, this, &PlotRecovery::showOffer);

@@ -115,12 +115,7 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
 
     // Save, copy and print the figure: a context menu and shortcuts, no control.
     figureMenu_ = new figure::FigureMenu(*this, *plot_);
-    // The menu's fourth entry plays the most recent curve set over the plot.
     player_ = new player::ConstructionPlayer(*this, canvas());
-    MostraCostruzione =
-        figureMenu_->addEntry(QStringLiteral("Mostra la costruzione"), QKeySequence(Qt::Key_F5));
-    MostraCostruzione->setEnabled(false);
-    connect(MostraCostruzione, &QAction::triggered, player_, &player::ConstructionPlayer::play);
     player_->setColoursOnThePlot([this] { return plot_->figure().colours(); });
     // The sets to choose among: those on the plot since the last clearing.
     player_->setSetsOnThePlot([this] {
@@ -132,10 +127,10 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
         }
         return sets;
     });
-    connect(player_, &player::ConstructionPlayer::availabilityChanged, MostraCostruzione,
-            &QAction::setEnabled);
-    // Then "Annulla" and "Ripeti", for the curve sets, a clearing or an opening.
-    undoEntries_ = new UndoEntries(*this, *figureMenu_, *document_);
+    constructionMenu_ = new document::ConstructionMenu(*this, *this, *document_);
+    // The menu's entries and the window's shortcuts, all from one table.
+    actions_ = new PlotActions(*this, *figureMenu_, *constructionMenu_, *player_, *document_);
+    MostraCostruzione = actions_->showConstructionAction();
     connect(document_.get(), &document::PlotDocument::changed, this, &Form4::History_Changed);
     // An opening undone gives back the segment values it replaced, and the entry window shows
     // them, as it shows a file's.
@@ -150,7 +145,6 @@ Form4::Form4(Navigation& navigation, SharedValues& values)
             values_.VALd = segments[3];
             emit segmentValuesOpened();
         });
-    constructionMenu_ = new document::ConstructionMenu(*this, *figureMenu_, *this, *document_);
     figureMenu_->setDocumentName([this] { return document_->file(); });
 }
 

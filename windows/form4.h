@@ -24,7 +24,7 @@ namespace windows {
 
 class Navigation;
 struct SharedValues;
-class UndoEntries;
+class PlotActions;
 
 // The plot: axes and curve sets accumulating on a retained canvas, the four plot inputs and the
 // drawing buttons.
@@ -76,8 +76,9 @@ public:
     figure::FigureMenu& figureMenu() { return *figureMenu_; }
     // The plot's model: its curve sets, their records, their undo and redo, its file.
     document::PlotDocument& document() { return *document_; }
-    // "Annulla" and "Ripeti" on the figure's menu.
-    UndoEntries& undoEntries() { return *undoEntries_; }
+    // The menu's entries and the window's shortcuts; "Annulla" and "Ripeti" among them.
+    PlotActions& plotActions() { return *actions_; }
+    PlotActions& undoEntries() { return *actions_; }
     // Saving and opening the construction, on the figure's menu.
     document::ConstructionMenu& constructionMenu() { return *constructionMenu_; }
 
@@ -108,7 +109,7 @@ private:
     player::ConstructionPlayer* player_;
     // Made after the recording canvas and gone before it, whose records it follows.
     std::unique_ptr<document::PlotDocument> document_;
-    UndoEntries* undoEntries_;
+    PlotActions* actions_;
     document::ConstructionMenu* constructionMenu_;
     // The factor the plot was last set up with.
     double plotIncr_ = 0.0;
