@@ -5,6 +5,7 @@
 // window's buttons, their inputs typed into the boxes (other work: the boxes are parsed).
 #include "bench/benchmarks.h"
 #include "bench/fixtures.h"
+#include "bench/floor_sink.h"
 #include "bench/summary.h"
 
 #include "document/construction_menu.h"
@@ -85,30 +86,12 @@ void openFile(benchmark::State& state, int sets) {
     }
 }
 
-// The shapes as the canvas draws them: a dot of up to 3 pixels fills its box, a line is
-// square-capped.
-class DirectSink : public figure::ShapeSink {
-public:
-    explicit DirectSink(QPainter& painter) : painter_(painter) {}
-    void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
-        painter_.fillRect(dot.box, QColor(engine::paletteColour(dot.colour)));
-    }
-    void line(const engine::LineShape& line, const QRect& /*client*/) override {
-        painter_.setPen(QPen(QColor(engine::paletteColour(line.colour)), line.pen, Qt::SolidLine,
-                             Qt::SquareCap));
-        painter_.drawLine(QPointF(line.ax, line.ay), QPointF(line.bx, line.by));
-    }
-
-private:
-    QPainter& painter_;
-};
-
 void drawDirectly(QImage& image, const std::vector<figure::FigureRecord>& records,
                   const QRect& client) {
     image.fill(engine::windowColour());
     QPainter painter(&image);
     painter.setClipRect(client);
-    DirectSink sink(painter);
+    FloorSink sink(painter);
     for (const figure::FigureRecord& record : records) {
         figure::replay(record, sink);
     }

@@ -7,6 +7,7 @@
 // the bytes a PDF takes for each set, the memory a save of 5,000 sets adds at its peak, and the
 // memory 1,000 distinct curve sets add to the figure's records.
 #include "bench/benchmarks.h"
+#include "bench/floor_sink.h"
 #include "bench/summary.h"
 
 #include "curves/calcola.h"
@@ -102,24 +103,6 @@ figure::ExportOptions wholePlot() {
     options.background = figure::ExportBackground::Screen;
     return options;
 }
-
-// The floor's drawing: each dot a filled square (a dot of 3 pixels is a whole 3 x 3 square on the
-// canvas), each chord a square-capped line, as the canvas draws them, clipped to the client.
-class FloorSink : public figure::ShapeSink {
-public:
-    explicit FloorSink(QPainter& painter) : painter_(painter) {}
-    void dot(const engine::DotShape& dot, const QRect& /*client*/) override {
-        painter_.fillRect(dot.box, QColor(engine::paletteColour(dot.colour)));
-    }
-    void line(const engine::LineShape& line, const QRect& /*client*/) override {
-        painter_.setPen(QPen(QColor(engine::paletteColour(line.colour)), line.pen, Qt::SolidLine,
-                             Qt::SquareCap));
-        painter_.drawLine(QPointF(line.ax, line.ay), QPointF(line.bx, line.by));
-    }
-
-private:
-    QPainter& painter_;
-};
 
 // The figure's pixels the plain way: the window colour, then every record's construction run and
 // its shapes; every record of these figures has the same client area, the image's.
