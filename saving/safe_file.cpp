@@ -7,11 +7,18 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <csignal>
 
-#if defined(Q_OS_UNIX)
+// The portable branch through QFile is what other systems build; the tests build it on Linux
+// too (MORVENTA_SAVES_THROUGH_QFILE), so that it is compiled and run where the tests run.
+#if defined(Q_OS_UNIX) && !defined(MORVENTA_SAVES_THROUGH_QFILE)
+#define MORVENTA_SAVES_POSIX 1
+#endif
+
+#if defined(MORVENTA_SAVES_POSIX)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,7 +158,7 @@ qint64 SafeFile::readData(char* /*data*/, qint64 /*maxSize*/) {
     return -1;
 }
 
-#if defined(Q_OS_UNIX)
+#if defined(MORVENTA_SAVES_POSIX)
 
 QString SafeFile::begin() {
     failure_.clear();
@@ -313,10 +320,19 @@ void removeInterruptedSaves(const QString& folder) {
 // Elsewhere through QFile, whose errors say less: the reasons are the program's own all the same.
 namespace {
 
-QString qtReason(const QFileDevice& file) {
+// QFile names a full disk only as a failed write: the disk's free space tells it apart.
+QString qtReason(const QFileDevice& file, qint64 writing = 0) {
     switch (file.error()) {
     case QFileDevice::ResourceError:
         return QStringLiteral("spazio esaurito sul dispositivo");
+    case QFileDevice::NoError: // a write that stopped short
+    case QFileDevice::WriteError: {
+        const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() < qMax<qint64>(writing, 1)) {
+            return QStringLiteral("spazio esaurito sul dispositivo");
+        }
+        return QStringLiteral("errore di scrittura");
+    }
     case QFileDevice::PermissionsError:
         return QStringLiteral("permesso negato");
     case QFileDevice::OpenError:
@@ -332,19 +348,29 @@ QString qtReason(const QFileDevice& file) {
 
 QString SafeFile::begin() {
     failure_.clear();
-    target_ = QFileInfo(path_).absoluteFilePath();
+    const QFileInfo named(path_);
+    target_ = named.isSymLink() ? named.symLinkTarget() : named.absoluteFilePath();
     if (const QString problem = pathProblem(target_); !problem.isEmpty()) {
         failure_ = problem;
         return failure_;
     }
-    const QString folder = QFileInfo(target_).absolutePath();
+    const QFileInfo old(target_);
+    if (old.exists() && !old.isFile()) {
+        failure_ = QStringLiteral("non \u00e8 un file ordinario");
+        return failure_;
+    }
+    const QString folder = old.absolutePath();
     removeInterruptedSaves(folder);
-    temporary_ = QDir(folder).filePath(temporaryName(QFileInfo(target_).fileName()));
+    temporary_ = QDir(folder).filePath(temporaryName(old.fileName()));
     staged_.setFileName(temporary_);
     if (!staged_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         failure_ = qtReason(staged_);
         temporary_.clear();
         return failure_;
+    }
+    if (old.exists()) {
+        // What the file system keeps of them: the file keeps its permissions.
+        staged_.setPermissions(old.permissions());
     }
     handle_ = 0;
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -355,9 +381,15 @@ qint64 SafeFile::writeData(const char* data, qint64 size) {
     if (handle_ < 0 || !failure_.isEmpty()) {
         return -1;
     }
-    if (staged_.write(data, size) != size) {
-        failure_ = qtReason(staged_);
-        return -1;
+    // A write can stop short with no error: the rest's tells why.
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 written = staged_.write(data + done, size - done);
+        if (written <= 0) {
+            failure_ = qtReason(staged_, size - done);
+            return -1;
+        }
+        done += written;
     }
     return size;
 }

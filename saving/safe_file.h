@@ -48,9 +48,9 @@ private:
     QString target_; // where it is written: through a symbolic link, the file it names
     QString temporary_;
     int handle_ = -1; // the temporary file, open (on Unix its descriptor)
-#if !defined(Q_OS_UNIX)
-    QFile staged_; // elsewhere, the temporary file
-#endif
+    // Where there is no POSIX, the temporary file; kept on every system so that the class has
+    // one layout, also in the build of the portable branch that the tests make on Linux.
+    QFile staged_;
     QString failure_;
 };
 

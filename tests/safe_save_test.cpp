@@ -312,9 +312,19 @@ private slots:
                          qPrintable(name));
             }
             leftovers += static_cast<int>(names.size()) - 1;
-            // The next start opens the file: the killed saves' temporary files go.
             QVERIFY(document::loadConstruction(path).construction.has_value());
+#if defined(MORVENTA_SAVES_THROUGH_QFILE)
+            // Without asking after the process, the killed saves' files stay for an hour.
+            QCOMPARE(namesIn(work.path()), names);
+            for (const QString& name : names) {
+                if (name != QLatin1String("lezione.morventa")) {
+                    QFile::remove(work.filePath(name));
+                }
+            }
+#else
+            // The next start opens the file: the killed saves' temporary files go.
             QCOMPARE(namesIn(work.path()), QStringList{QStringLiteral("lezione.morventa")});
+#endif
         }
         // The kills came while a save was writing, not only between saves.
         QVERIFY(leftovers > 0);
@@ -353,8 +363,25 @@ private slots:
             QStringLiteral(".figura.svg.morventa-salvataggio-") + dead + QStringLiteral("-qwerty");
         QVERIFY(
             QFile::link(work.filePath(QStringLiteral("lezione.morventa")), work.filePath(link)));
+#if defined(MORVENTA_SAVES_THROUGH_QFILE)
+        // Without asking after processes, only an hour's age tells a save that will not finish:
+        // a fresh one stays, an old one goes, a user's old file stays.
+        saving::removeInterruptedSaves(work.path());
+        QStringList fresh = kept + QStringList{link, removed};
+        fresh.sort();
+        QCOMPARE(namesIn(work.path()), fresh);
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-7200);
+        for (const QString& name : kept + QStringList{removed}) {
+            QFile file(work.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        saving::removeInterruptedSaves(work.path());
+        QStringList expected = kept.mid(0, kept.size() - 1) + QStringList{link};
+#else
         saving::removeInterruptedSaves(work.path());
         QStringList expected = kept + QStringList{link};
+#endif
         expected.sort();
         QCOMPARE(namesIn(work.path()), expected);
 #else
