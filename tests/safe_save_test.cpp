@@ -165,7 +165,7 @@ class SafeSaveTest : public QObject {
             written += block.size();
         }
         const int error = errno;
-        if (fewLeft && ::ftruncate(fd, written - 2 * 4096) != 0) {
+        if (fewLeft && ::ftruncate(fd, written - 2 * off_t{4096}) != 0) {
             ::close(fd);
             return false;
         }
