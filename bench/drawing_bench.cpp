@@ -1,12 +1,13 @@
 // One curve set and one calibration figure drawn by the program's windows, each beside its floor:
-// the same pixels put into an image of the same size with plain QPainter calls. The curve set's
-// floor runs the construction itself, on plain numbers (no text boxes), and is checked to give
-// exactly the window's pixels before it is timed.
+// the same pixels put into an image of the same size with plain QPainter calls. Each floor runs
+// the construction itself, on plain numbers (no text boxes), and is checked to give exactly the
+// window's pixels before it is timed.
 #include "bench/benchmarks.h"
 #include "bench/fixtures.h"
 #include "bench/summary.h"
 
 #include "curves/calcola.h"
+#include "curves/calibration.h"
 #include "engine/canvas_widget.h"
 #include "engine/palette.h"
 #include "windows/form2.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -164,32 +166,110 @@ void calibrationFigure(benchmark::State& state, QSize size) {
     }
 }
 
-// The same axes, and the same 3600 dots in one batched point call.
-void calibrationFloor(benchmark::State& state, QSize size) {
-    const std::vector<DrawCall> calls = recordCalibration(calibrationFlow(size));
-    std::vector<QPoint> points;
-    std::vector<QLineF> axes;
-    QRgb dotColour = 0;
-    for (const DrawCall& call : calls) {
-        if (call.isLine) {
-            axes.emplace_back(call.x1, call.y1, call.x2, call.y2);
-        } else {
-            points.emplace_back(static_cast<int>(call.x1), static_cast<int>(call.y1));
-            dotColour = call.colour;
-        }
+// The calibration figure the plainest way: the construction itself on a plain canvas, its axes
+// as square-capped lines and its one-pixel dots gathered and put down by one point call per run
+// of a colour, into a QImage.
+class PointsCanvas : public curves::Canvas {
+public:
+    PointsCanvas(QImage& image, float scaleWidth, float scaleHeight)
+        : painter_(&image), width_(scaleWidth), height_(scaleHeight),
+          xPixels_(image.width() / static_cast<double>(scaleWidth)),
+          yPixels_(image.height() / static_cast<double>(scaleHeight)) {
+        points_.reserve(4096);
     }
-    QImage image(calibrationWindow(size).canvas().image().size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    ~PointsCanvas() override { flush(); }
+    PointsCanvas(const PointsCanvas&) = delete;
+    PointsCanvas& operator=(const PointsCanvas&) = delete;
+
+    void setScaleWidth(float width) override {
+        width_ = width;
+        xPixels_ = painter_.device()->width() / static_cast<double>(width);
+    }
+    void setScaleHeight(float height) override {
+        height_ = height;
+        yPixels_ = painter_.device()->height() / static_cast<double>(height);
+    }
+    float scaleWidth() const override { return width_; }
+    float scaleHeight() const override { return height_; }
+    void setPenWidth(int pixels) override { pen_ = pixels; }
+    void dot(float x, float y, curves::PaletteIndex colour) override {
+        const double px = std::floor(static_cast<double>(x) * xPixels_);
+        const double py = std::floor(static_cast<double>(y) * yPixels_);
+        // Far outside the image: nothing to draw, and no integer to overflow.
+        if (!(std::abs(px) < 1e6 && std::abs(py) < 1e6)) {
+            return;
+        }
+        const QRgb rgb = engine::paletteColour(colour);
+        if (pen_ != 1) {
+            flush();
+            painter_.fillRect(static_cast<int>(px) - pen_ / 2, static_cast<int>(py) - pen_ / 2,
+                              pen_, pen_, QColor(rgb));
+            return;
+        }
+        if (rgb != colour_) {
+            flush();
+            colour_ = rgb;
+        }
+        points_.emplace_back(static_cast<int>(px), static_cast<int>(py));
+    }
+    void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
+        flush();
+        painter_.setPen(
+            QPen(QColor(engine::paletteColour(colour)), pen_, Qt::SolidLine, Qt::SquareCap));
+        painter_.drawLine(
+            QPointF(static_cast<double>(x1) * xPixels_, static_cast<double>(y1) * yPixels_),
+            QPointF(static_cast<double>(x2) * xPixels_, static_cast<double>(y2) * yPixels_));
+    }
+    void clear() override {}
+
+private:
+    void flush() {
+        if (points_.empty()) {
+            return;
+        }
+        painter_.setPen(QPen(QColor(colour_), 1));
+        painter_.drawPoints(points_.data(), static_cast<int>(points_.size()));
+        points_.clear();
+    }
+
+    QPainter painter_;
+    float width_;
+    float height_;
+    double xPixels_;
+    double yPixels_;
+    int pen_ = 1;
+    QRgb colour_ = 0;
+    std::vector<QPoint> points_;
+};
+
+// The construction on plain numbers, from the window's members and factor as they stand.
+void plainCalibration(QImage& image, windows::Form2& form, double factor) {
+    curves::CalibrationMembers m = form.m;
+    PointsCanvas canvas(image, form.canvas().scaleWidth(), form.canvas().scaleHeight());
+    curves::COORDINATE(m, factor, canvas);
+}
+
+// The same figure drawn the plainest way. Checked first: on a cleared canvas and on an image of
+// the window colour, the window's figure and the floor's have the same pixels.
+void calibrationFloor(benchmark::State& state, QSize size) {
+    app::Flow& flow = calibrationFlow(size);
+    windows::Form2& form = flow.form2();
+    form.canvas().clear();
+    form.COORDINATE();
+    settle(form);
+    QImage image(form.canvas().image().size(), QImage::Format_RGB32);
+    image.fill(engine::windowColour());
+    plainCalibration(image, form, flow.values().Incr);
+    const long long differing = differingPixels(image, form.canvas().image());
+    if (differing != 0) {
+        state.SkipWithError(
+            ("the floor's pixels differ from the window's: " + std::to_string(differing)).c_str());
+        return;
+    }
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLines(axes.data(), static_cast<int>(axes.size()));
-        painter.setPen(QPen(QColor(dotColour), 1));
-        painter.drawPoints(points.data(), static_cast<int>(points.size()));
-        painter.end();
+        plainCalibration(image, form, flow.values().Incr);
         benchmark::ClobberMemory();
     }
-    state.counters["dots"] = static_cast<double>(points.size());
 }
 
 } // namespace

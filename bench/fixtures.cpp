@@ -204,12 +204,6 @@ std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords) {
     return inPixels(plot.log, plot.canvas, form.canvas().size());
 }
 
-std::vector<DrawCall> recordCalibration(app::Flow& flow) {
-    testing_support::CalibrationRecorder figure;
-    figure.COORDINATE(flow.values().Incr);
-    return inPixels(figure.log, figure.canvas, flow.form2().canvas().size());
-}
-
 long long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string key;

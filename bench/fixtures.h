@@ -80,8 +80,6 @@ struct DrawCall {
 
 // The calls of one curve set with the start values, as the plot window makes them.
 std::vector<DrawCall> recordCurveSet(app::Flow& flow, bool chords);
-// The calls of one calibration figure, as the calibration window makes them.
-std::vector<DrawCall> recordCalibration(app::Flow& flow);
 
 // Resident memory of this process in KiB.
 long long residentKiB();
