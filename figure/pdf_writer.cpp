@@ -6,6 +6,11 @@
 #include "figure/replay_grouped.h"
 #include "figure/text_out.h"
 
+#include <QFont>
+#include <QPainterPath>
+
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +150,105 @@ private:
     std::vector<double> radii_;
 };
 
+// The WinAnsi code of a character the standard font shows, or 0 when the encoding has none.
+unsigned char winAnsiCode(char16_t c) {
+    if ((c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff)) {
+        return static_cast<unsigned char>(c);
+    }
+    // The codes from 128 to 159, which Latin-1 leaves to control characters.
+    static constexpr std::array<char16_t, 32> kHigh = {
+        0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] != 0 && kHigh[i] == c) {
+            return static_cast<unsigned char>(0x80 + i);
+        }
+    }
+    return 0;
+}
+
+// The text as a PDF string in WinAnsi, or nothing when a character is not in it.
+std::optional<std::string> winAnsiString(const QString& text) {
+    std::string out = "(";
+    for (const QChar c : text) {
+        const unsigned char code = winAnsiCode(c.unicode());
+        if (code == 0) {
+            return std::nullopt;
+        }
+        if (code == '(' || code == ')' || code == '\\') {
+            out += '\\';
+        }
+        out += static_cast<char>(code);
+    }
+    return out + ')';
+}
+
+void appendColour(std::string& text, QRgb colour) {
+    appendNumber(text, qRed(colour) / 255.0, 3);
+    text += ' ';
+    appendNumber(text, qGreen(colour) / 255.0, 3);
+    text += ' ';
+    appendNumber(text, qBlue(colour) / 255.0, 3);
+    text += " rg ";
+}
+
+// A line of text at (x, y), its baseline's start in the page's points. In the standard font
+// when WinAnsi has all its characters; otherwise as the glyphs' outlines, filled, from the font
+// (and its fallbacks) the PNG draws with, at a size where the outlines are the font's own: Greek
+// letters and mathematical signs look as they do on the screen, where the standard font would
+// show none of them.
+void appendText(std::string& text, const QString& line, double points, QRgb colour, double x,
+                double y) {
+    if (const std::optional<std::string> encoded = winAnsiString(line)) {
+        text += "BT /F1 ";
+        appendNumber(text, points, 3);
+        text += " Tf ";
+        appendColour(text, colour);
+        appendNumber(text, x, 3);
+        text += ' ';
+        appendNumber(text, y, 3);
+        text += " Td ";
+        text += *encoded;
+        text += " Tj ET\n";
+        return;
+    }
+    constexpr int kOutlinePixels = 100;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(kOutlinePixels);
+    QPainterPath path;
+    path.addText(QPointF(0.0, 0.0), font, line);
+    if (path.isEmpty()) {
+        return;
+    }
+    const double scale = points / kOutlinePixels;
+    const auto put = [&](const QPainterPath::Element& e) {
+        appendNumber(text, x + e.x * scale, 3);
+        text += ' ';
+        appendNumber(text, y - e.y * scale, 3);
+        text += ' ';
+    };
+    appendColour(text, colour);
+    text += '\n';
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            put(e);
+            text += "m\n";
+        } else if (e.isLineTo()) {
+            put(e);
+            text += "l\n";
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            put(e);
+            put(path.elementAt(i + 1));
+            put(path.elementAt(i + 2));
+            text += "c\n";
+            i += 2;
+        }
+    }
+    text += path.fillRule() == Qt::WindingFill ? "f\n" : "f*\n";
+}
+
 } // namespace
 
 bool writePdf(QIODevice& device, const Layout& layout) {
@@ -195,39 +299,14 @@ bool writePdf(QIODevice& device, const Layout& layout) {
     for (const auto& [name, box] : layout.names) {
         const double x = (box.center().x() - area.left()) * page.xScale - nameWidth(name) / 2.0;
         const double y = size.height() - (box.bottom() - area.top()) * page.yScale;
-        text += "BT /F1 ";
-        appendNumber(text, kNamePoints, 3);
-        text += " Tf 0 0 0 rg ";
-        appendNumber(text, x, 3);
-        text += ' ';
-        appendNumber(text, y, 3);
-        text += " Td (";
-        text += name.toLatin1().constData();
-        text += ") Tj ET\n";
+        appendText(text, name, kNamePoints, engine::paletteColour(curves::kForeground), x, y);
     }
     if (!layout.caption.empty()) {
         double y = size.height() - page.size.height() - kCaptionGap - kCaptionPoints;
         for (const CaptionLine& line : layout.caption) {
-            text += "BT /F1 ";
-            appendNumber(text, kCaptionPoints, 3);
-            text += " Tf ";
-            appendNumber(text, qRed(line.colour) / 255.0, 3);
-            text += ' ';
-            appendNumber(text, qGreen(line.colour) / 255.0, 3);
-            text += ' ';
-            appendNumber(text, qBlue(line.colour) / 255.0, 3);
-            text += " rg 2 ";
-            appendNumber(text, y, 3);
-            text += " Td (";
             QString plain = line.text;
             plain.replace(QChar(0x2026), QStringLiteral("..."));
-            for (const char c : plain.toLatin1()) {
-                if (c == '(' || c == ')' || c == '\\') {
-                    text += '\\';
-                }
-                text += c;
-            }
-            text += ") Tj ET\n";
+            appendText(text, plain, kCaptionPoints, line.colour, 2.0, y);
             y -= kCaptionLeading;
         }
     }

@@ -45,11 +45,13 @@ QString extension(figure::FigureFormat format) {
 }
 
 // The figure as the program draws it, on white where it has no background of its own.
-QImage programsDrawing(const figure::FigureExport& figure, const QSize& size) {
+QImage programsDrawing(const figure::FigureExport& figure, const QSize& size,
+                       const QSizeF& page = {}) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    figure.paint(painter, QRectF(QPointF(0, 0), figure.pointSize() * (96.0 / 72.0)));
+    figure.paint(painter,
+                 QRectF(QPointF(0, 0), page.isEmpty() ? figure.pointSize() * (96.0 / 72.0) : page));
     return image;
 }
 
@@ -452,6 +454,91 @@ private slots:
                                     .arg((at - wantedO).x())
                                     .arg((at - wantedO).y())));
         }
+    }
+
+    // A typed caption with characters WinAnsi has not (Greek letters, mathematical signs) or has
+    // past Latin-1 (quotes, dashes, the euro): each viewer's engine inks the PDF's caption where
+    // the PNG's is inked and nowhere else (within a pixel), and no character comes out as "?".
+    void captionBeyondWinAnsi_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<QString>("caption");
+        const QString greek =
+            QStringLiteral("\u03b8 \u2264 \u221a2 \u00b7 \u03b1\n\u0394\u03b8 \u2260 \u03c0/6");
+        const QString winAnsi =
+            QStringLiteral("l\u2019ago \u2013 5 \u20ac \u201cx\u201d\nOA 86, angolo 30\u00b0");
+        for (const char* renderer : {"mutool", "pdftoppm", "gs"}) {
+            QTest::newRow(qPrintable(QStringLiteral("Greek and signs, %1").arg(renderer)))
+                << QString::fromLatin1(renderer) << greek;
+            QTest::newRow(qPrintable(QStringLiteral("WinAnsi past Latin-1, %1").arg(renderer)))
+                << QString::fromLatin1(renderer) << winAnsi;
+        }
+    }
+
+    void captionBeyondWinAnsi() {
+        QFETCH(QString, renderer);
+        QFETCH(QString, caption);
+        test::drawSets(form4(), 3);
+        figure::ExportOptions options;
+        options.widthCm = 12.0;
+        options.caption = true;
+        options.captionTyped = true;
+        options.captionText = caption;
+        const figure::FigureExport figure(form4().plot(), options);
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        const QString path = write(figure, figure::FigureFormat::Pdf, *work);
+        QVERIFY(!path.isEmpty());
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, work->path(),
+                           output),
+                 qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1Char('?')), qPrintable(output));
+        // Three pixels a point: the caption's letters some 24 pixels high.
+        const QSizeF pixels = figure.pointSize() * 3.0;
+        const QSize size(qRound(pixels.width()), qRound(pixels.height()));
+        const QImage drawn = programsDrawing(figure, size, pixels);
+        const QImage render = test::renderPdf(renderer, path, size, output);
+        QVERIFY2(!render.isNull(), qPrintable(output));
+        const QImage rendered = onWhite(render);
+        QCOMPARE(rendered.size(), drawn.size());
+        if (!folder_.autoRemove()) {
+            drawn.save(work->filePath(QStringLiteral("expected.png")));
+        }
+        const int figureHeight =
+            qRound(figure::vectorPage(figure.frame(), options).size.height() * 3.0) + 1;
+        // Dark in one, and nothing at all near it in the other.
+        const auto unmatched = [&](const QImage& from, const QImage& in, int& dark) {
+            int count = 0;
+            dark = 0;
+            for (int y = figureHeight; y < from.height(); ++y) {
+                for (int x = 0; x < from.width(); ++x) {
+                    if (qGray(from.pixel(x, y)) >= 128) {
+                        continue;
+                    }
+                    ++dark;
+                    bool near = false;
+                    for (int j = std::max(figureHeight, y - 1);
+                         j <= std::min(in.height() - 1, y + 1) && !near; ++j) {
+                        for (int i = std::max(0, x - 1); i <= std::min(in.width() - 1, x + 1);
+                             ++i) {
+                            near = near || qGray(in.pixel(i, j)) < 255 - test::kFaint;
+                        }
+                    }
+                    count += near ? 0 : 1;
+                }
+            }
+            return count;
+        };
+        int pngDark = 0;
+        int pdfDark = 0;
+        const int missing = unmatched(drawn, rendered, pngDark);
+        const int extra = unmatched(rendered, drawn, pdfDark);
+        const QString counts = QStringLiteral("%1 of %2 PNG pixels missing, %3 of %4 extra")
+                                   .arg(missing)
+                                   .arg(pngDark)
+                                   .arg(extra)
+                                   .arg(pdfDark);
+        QVERIFY2(pngDark > 200 && missing <= pngDark / 50 && extra <= pdfDark / 50,
+                 qPrintable(counts));
     }
 
     // 300 distinct sets with chords compile with pdflatex's default memory.
