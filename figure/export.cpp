@@ -12,6 +12,7 @@
 #include "saving/safe_file.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLocale>
 #include <QMimeData>
 #include <QPageLayout>
@@ -53,6 +54,85 @@ protected:
 private:
     FigureExport figure_;
 };
+
+// Whether a PDF is whole: it ends with its end mark, and each object of its cross-reference
+// table, found where the end says, begins at the offset the table gives. A print whose writes
+// failed midway (the printer's engine tells no one) fails this, whichever part was lost.
+bool isWholePdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) {
+        return false;
+    }
+    const qint64 size = file.size();
+    const uchar* mapped = file.map(0, size);
+    if (mapped == nullptr) {
+        return false;
+    }
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
+    const QByteArrayView end = bytes.sliced(size - std::min<qint64>(size, 1024)).trimmed();
+    if (!end.endsWith("%%EOF")) {
+        return false;
+    }
+    const qsizetype start = end.lastIndexOf("startxref");
+    if (start < 0) {
+        return false;
+    }
+    bool ok = false;
+    const qint64 table = end.sliced(start + 9).chopped(5).trimmed().toLongLong(&ok);
+    if (!ok || table <= 0 || table >= size || !bytes.sliced(table).startsWith("xref")) {
+        return false;
+    }
+    // Subsections: "first count", then count entries of 20 bytes each.
+    qint64 at = table + 4;
+    const auto skipBlanks = [&] {
+        while (at < size && (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r')) {
+            ++at;
+        }
+    };
+    const auto readNumber = [&](qint64& value) {
+        const qint64 from = at;
+        while (at < size && bytes[at] >= '0' && bytes[at] <= '9') {
+            ++at;
+        }
+        bool read = false;
+        value = bytes.sliced(from, at - from).toLongLong(&read);
+        return read && at > from;
+    };
+    int objects = 0;
+    for (;;) {
+        skipBlanks();
+        if (at >= size) {
+            return false;
+        }
+        if (bytes.sliced(at).startsWith("trailer")) {
+            return objects > 0;
+        }
+        qint64 first = 0;
+        qint64 count = 0;
+        if (!readNumber(first) || (skipBlanks(), !readNumber(count)) || count < 0) {
+            return false;
+        }
+        skipBlanks();
+        for (qint64 i = 0; i < count; ++i, at += 20) {
+            if (at + 20 > size) {
+                return false;
+            }
+            const QByteArrayView entry = bytes.sliced(at, 20);
+            if (entry[17] != 'n') {
+                continue;
+            }
+            bool read = false;
+            const qint64 offset = entry.first(10).toLongLong(&read);
+            const QByteArray object = QByteArray::number(first + i) + ' ' +
+                                      QByteArray::number(entry.sliced(11, 5).toInt()) + " obj";
+            if (!read || offset <= 0 || offset >= table ||
+                !bytes.sliced(offset).startsWith(object)) {
+                return false;
+            }
+            ++objects;
+        }
+    }
+}
 
 } // namespace
 
@@ -336,6 +416,30 @@ QString writeFigureFile(const FigureExport& figure, const QString& path, FigureF
     if (!written || !file.failure().isEmpty()) {
         QString reason =
             file.failure().isEmpty() ? QStringLiteral("errore di scrittura") : file.failure();
+        file.cancel();
+        return reason;
+    }
+    return file.commit();
+}
+
+QString printFigure(const FigureExport& figure, QPrinter& printer) {
+    const QString named = printer.outputFileName();
+    if (named.isEmpty()) {
+        figure.print(printer);
+        return {};
+    }
+    saving::SafeFile file(named);
+    if (QString reason = file.begin(); !reason.isEmpty()) {
+        return reason;
+    }
+    // The printer keeps its format: the temporary file's name does not end in ".pdf".
+    printer.setOutputFileName(file.temporaryPath());
+    const bool printed = figure.print(printer);
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(named);
+    printer.setOutputFormat(format);
+    if (!printed || !isWholePdf(file.temporaryPath())) {
+        QString reason = file.writeFailure();
         file.cancel();
         return reason;
     }

@@ -96,4 +96,9 @@ private:
 QString writeFigureFile(const FigureExport& figure, const QString& path, FigureFormat format,
                         const Progress& progress = {}, bool* stopped = nullptr);
 
+// Prints the figure. A print to a file (the print dialog's PDF) is written as writeFigureFile
+// writes: into a temporary file beside it, checked whole, then put in place, so an older file
+// stays as it was when it fails. Returns the reason a print to a file failed, else empty.
+QString printFigure(const FigureExport& figure, QPrinter& printer);
+
 } // namespace figure

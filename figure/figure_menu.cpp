@@ -339,9 +339,14 @@ void FigureMenu::printFigure() {
         return;
     }
     const BusyCursor busy(canvas_.figure());
-    if (figure.print(printer) && printer.outputFormat() == QPrinter::PdfFormat &&
-        !printer.outputFileName().isEmpty()) {
-        folder_ = QFileInfo(printer.outputFileName()).absolutePath();
+    const QString file = printer.outputFileName();
+    if (const QString reason = figure::printFigure(figure, printer); !reason.isEmpty()) {
+        engine::MsgBox(QStringLiteral("Impossibile salvare la figura: %1: %2")
+                           .arg(QDir::toNativeSeparators(file), reason));
+        return;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
+        folder_ = QFileInfo(file).absolutePath();
         settings::store(kFolderKey, folder_);
     }
 }

@@ -103,9 +103,117 @@ private:
     int onLine_ = 0;
 };
 
+// Greek letters and mathematical signs, which LaTeX's own UTF-8 input does not take (pdflatex
+// stops at them): written as the mathematics it sets them in, with any engine.
+const char* texMathematics(char16_t c) {
+    struct Sign {
+        char16_t c;
+        const char* tex;
+    };
+    static constexpr std::array<Sign, 88> kSigns = {{
+        {0x0391, "\\mathrm{A}"},
+        {0x0392, "\\mathrm{B}"},
+        {0x0393, "\\Gamma"},
+        {0x0394, "\\Delta"},
+        {0x0395, "\\mathrm{E}"},
+        {0x0396, "\\mathrm{Z}"},
+        {0x0397, "\\mathrm{H}"},
+        {0x0398, "\\Theta"},
+        {0x0399, "\\mathrm{I}"},
+        {0x039a, "\\mathrm{K}"},
+        {0x039b, "\\Lambda"},
+        {0x039c, "\\mathrm{M}"},
+        {0x039d, "\\mathrm{N}"},
+        {0x039e, "\\Xi"},
+        {0x039f, "\\mathrm{O}"},
+        {0x03a0, "\\Pi"},
+        {0x03a1, "\\mathrm{P}"},
+        {0x03a3, "\\Sigma"},
+        {0x03a4, "\\mathrm{T}"},
+        {0x03a5, "\\Upsilon"},
+        {0x03a6, "\\Phi"},
+        {0x03a7, "\\mathrm{X}"},
+        {0x03a8, "\\Psi"},
+        {0x03a9, "\\Omega"},
+        {0x03b1, "\\alpha"},
+        {0x03b2, "\\beta"},
+        {0x03b3, "\\gamma"},
+        {0x03b4, "\\delta"},
+        {0x03b5, "\\varepsilon"},
+        {0x03b6, "\\zeta"},
+        {0x03b7, "\\eta"},
+        {0x03b8, "\\theta"},
+        {0x03b9, "\\iota"},
+        {0x03ba, "\\kappa"},
+        {0x03bb, "\\lambda"},
+        {0x03bc, "\\mu"},
+        {0x03bd, "\\nu"},
+        {0x03be, "\\xi"},
+        {0x03bf, "o"},
+        {0x03c0, "\\pi"},
+        {0x03c1, "\\rho"},
+        {0x03c2, "\\varsigma"},
+        {0x03c3, "\\sigma"},
+        {0x03c4, "\\tau"},
+        {0x03c5, "\\upsilon"},
+        {0x03c6, "\\varphi"},
+        {0x03c7, "\\chi"},
+        {0x03c8, "\\psi"},
+        {0x03c9, "\\omega"},
+        {0x03d1, "\\vartheta"},
+        {0x03d5, "\\phi"},
+        {0x2032, "\\prime"},
+        {0x2033, "\\prime\\prime"},
+        {0x2190, "\\leftarrow"},
+        {0x2192, "\\rightarrow"},
+        {0x2194, "\\leftrightarrow"},
+        {0x21d2, "\\Rightarrow"},
+        {0x21d4, "\\Leftrightarrow"},
+        {0x2200, "\\forall"},
+        {0x2202, "\\partial"},
+        {0x2203, "\\exists"},
+        {0x2205, "\\emptyset"},
+        {0x2206, "\\Delta"},
+        {0x2207, "\\nabla"},
+        {0x2208, "\\in"},
+        {0x2209, "\\notin"},
+        {0x220f, "\\prod"},
+        {0x2211, "\\sum"},
+        {0x2212, "-"},
+        {0x2213, "\\mp"},
+        {0x2217, "\\ast"},
+        {0x2218, "\\circ"},
+        {0x221a, "\\surd"},
+        {0x221d, "\\propto"},
+        {0x221e, "\\infty"},
+        {0x2220, "\\angle"},
+        {0x2225, "\\parallel"},
+        {0x2229, "\\cap"},
+        {0x222a, "\\cup"},
+        {0x222b, "\\int"},
+        {0x223c, "\\sim"},
+        {0x2245, "\\cong"},
+        {0x2248, "\\approx"},
+        {0x2260, "\\neq"},
+        {0x2261, "\\equiv"},
+        {0x2264, "\\leq"},
+        {0x2265, "\\geq"},
+        {0x22a5, "\\perp"},
+    }};
+    const auto found = std::lower_bound(kSigns.begin(), kSigns.end(), c,
+                                        [](const Sign& s, char16_t k) { return s.c < k; });
+    return found != kSigns.end() && found->c == c ? found->tex : nullptr;
+}
+
 QByteArray texEscaped(const QString& text) {
     QByteArray out;
     for (const QChar c : text) {
+        if (const char* tex = texMathematics(c.unicode())) {
+            out += '$';
+            out += tex;
+            out += '$';
+            continue;
+        }
         switch (c.unicode()) {
         case u'\\':
             out += "\\textbackslash{}";
@@ -131,9 +239,6 @@ QByteArray texEscaped(const QString& text) {
             break;
         case 0x00d7:
             out += "$\\times$";
-            break;
-        case 0x03b8:
-            out += "$\\theta$";
             break;
         case 0x2026:
             out += "\\dots{}";

@@ -452,6 +452,15 @@ void removeInterruptedSaves(const QString& folder) {
 
 #endif
 
+QString SafeFile::writeFailure() {
+    if (failure_.isEmpty() && isOpen()) {
+        // More than any writer keeps unwritten, so what little room may be left is used up.
+        const QByteArray probe(qsizetype{1} << 16, '\0');
+        write(probe);
+    }
+    return failure_.isEmpty() ? QStringLiteral("errore di scrittura") : failure_;
+}
+
 QString writeWhole(const QString& path, QByteArrayView bytes) {
     SafeFile file(path);
     if (QString reason = file.begin(); !reason.isEmpty()) {

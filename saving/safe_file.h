@@ -36,6 +36,13 @@ public:
 
     QString failure() const { return failure_; }
 
+    // For a writer that opens the file by name (a printer writing a PDF): the temporary file
+    // begin() made, which commit() puts in place as it does what was written here.
+    QString temporaryPath() const { return temporary_; }
+    // Why writes to the temporary file fail now, found by a write of its own (what is in the file
+    // is being dropped anyway): for a writer that tells no reason. A general one if none fails.
+    QString writeFailure();
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;

@@ -541,6 +541,36 @@ private slots:
                  qPrintable(counts));
     }
 
+    // The same caption in the SVG, as UTF-8 text, and in the TikZ, as mathematics pdflatex sets:
+    // it compiles, and the letters and signs are on its page (as pdftotext reads them back).
+    void captionBeyondWinAnsiInSvgAndTikz() {
+        test::drawSets(form4(), 3);
+        figure::ExportOptions options;
+        options.caption = true;
+        options.captionTyped = true;
+        const QString line =
+            QStringLiteral("\u03b8 \u2264 \u221a2, \u03b1 \u2260 \u03c0, \u0394 = 5");
+        options.captionText = line;
+        const figure::FigureExport figure(form4().plot(), options);
+        QVERIFY(figure.svg().contains(">" + line.toUtf8() + "</text>"));
+        std::unique_ptr<QTemporaryDir> work(workFolder());
+        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), standaloneDocument()));
+        QString output;
+        QVERIFY2(test::run(QStringLiteral("pdflatex"),
+                           {QStringLiteral("-interaction=nonstopmode"),
+                            QStringLiteral("-halt-on-error"), QStringLiteral("documento.tex")},
+                           work->path(), output),
+                 qPrintable(output.right(3000)));
+        QVERIFY2(test::run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("documento.pdf"), QStringLiteral("-")}, work->path(),
+                           output),
+                 qPrintable(output));
+        for (const QChar c : QStringLiteral("\u03b8\u2264\u03b1\u03c0")) {
+            QVERIFY2(output.contains(c), qPrintable(output));
+        }
+    }
+
     // 300 distinct sets with chords compile with pdflatex's default memory.
     void manySetsCompileWithPdflatex() {
         test::drawSets(form4(), 300);

@@ -7,6 +7,7 @@
 #include "document/construction_storage.h"
 #include "document/plot_document.h"
 #include "engine/toolkit.h"
+#include "figure/export_dialog.h"
 #include "figure/figure_menu.h"
 #include "fixture.h"
 #include "saving/safe_file.h"
@@ -14,13 +15,18 @@
 #include "windows/plot_actions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -280,6 +286,85 @@ private slots:
 #else
         Q_UNUSED(what);
         Q_UNUSED(fewLeft);
+        QSKIP("a tmpfs of the test's own is only mounted on Linux here");
+#endif
+    }
+
+    // Printed to a file through the program's dialogs (the print dialog's PDF) onto a full disk,
+    // one with a few KiB left, and one with room: what fails leaves the older file byte for byte,
+    // nothing beside it, and the program's own message; what fits is a whole PDF in its place.
+    void printToFileOnAFullDisk_data() {
+        QTest::addColumn<int>("freeKiB"); // -1: room enough
+        QTest::newRow("full") << 0;
+        QTest::newRow("8 KiB left") << 8;
+        QTest::newRow("room enough") << -1;
+    }
+
+    void printToFileOnAFullDisk() {
+        QFETCH(int, freeKiB);
+#if defined(__linux__)
+        if (!mountProblem.isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("no tmpfs of the test's own can be mounted here (%1): "
+                                            "the full-disk prints are NOT tested")
+                                 .arg(mountProblem)));
+        }
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString folder = work.filePath(QStringLiteral("disco"));
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("disco")));
+        const QString name = QStringLiteral("figura.pdf");
+        const QString path = QDir(folder).filePath(name);
+        const QByteArray old = bytesOf(construction(3, 10.0));
+        test::drawSets(form4(), 30);
+        if (freeKiB < 0) {
+            QVERIFY(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                            "size=64m") == 0);
+            QVERIFY(writeBytes(path, old));
+        } else {
+            QVERIFY(mountFull(folder, name, old, freeKiB > 0));
+        }
+        const auto unmount = qScopeGuard(
+            [&folder] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
+        const QStringList before = namesIn(folder);
+        messages_->texts.clear();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&path] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* choices = qobject_cast<figure::ExportDialog*>(modal)) {
+                choices->accept();
+            } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+                auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+                if (file != nullptr && printers != nullptr) {
+                    // Printing to a file, whatever printers the machine has.
+                    printers->setCurrentIndex(printers->count() - 1);
+                    file->setText(path);
+                }
+                print->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                // The print dialog's own question: the file exists; replace it.
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        poll.start(20);
+        form4().figureMenu().printFigure();
+        poll.stop();
+        if (freeKiB < 0) {
+            QVERIFY2(messages_->texts.isEmpty(), qPrintable(messages_->texts.join(u'\n')));
+            const QByteArray printed = contents(path);
+            QVERIFY2(printed.startsWith("%PDF") && printed.trimmed().endsWith("%%EOF"),
+                     qPrintable(QString::number(printed.size())));
+            QCOMPARE(namesIn(folder), before);
+            return;
+        }
+        QCOMPARE(contents(path), old);
+        QCOMPARE(namesIn(folder), before);
+        QCOMPARE(messages_->texts,
+                 QStringList{QStringLiteral("Impossibile salvare la figura: %1: spazio esaurito "
+                                            "sul dispositivo")
+                                 .arg(QDir::toNativeSeparators(path))});
+#else
+        Q_UNUSED(freeKiB);
         QSKIP("a tmpfs of the test's own is only mounted on Linux here");
 #endif
     }
