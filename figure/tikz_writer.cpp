@@ -205,53 +205,75 @@ const char* texMathematics(char16_t c) {
     return found != kSigns.end() && found->c == c ? found->tex : nullptr;
 }
 
-QByteArray texEscaped(const QString& text) {
-    QByteArray out;
-    for (const QChar c : text) {
-        if (const char* tex = texMathematics(c.unicode())) {
-            out += '$';
-            out += tex;
-            out += '$';
-            continue;
-        }
-        switch (c.unicode()) {
-        case u'\\':
-            out += "\\textbackslash{}";
-            break;
-        case u'{':
-        case u'}':
-        case u'$':
-        case u'&':
-        case u'#':
-        case u'_':
-        case u'%':
-            out += '\\';
-            out += static_cast<char>(c.unicode());
-            break;
-        case u'^':
-            out += "\\^{}";
-            break;
-        case u'~':
-            out += "\\~{}";
-            break;
-        case 0x00b0:
-            out += "$^\\circ$";
-            break;
-        case 0x00d7:
-            out += "$\\times$";
-            break;
-        case 0x2026:
-            out += "\\dots{}";
-            break;
-        default:
-            if (c.unicode() < 128) {
-                out += static_cast<char>(c.unicode());
-            } else {
-                out += QString(c).toUtf8();
-            }
+// A character past Latin-1 that is not mathematics: pdflatex knows some (the euro, dashes,
+// quotes) and stops at the rest, XeLaTeX and LuaLaTeX set any the font has. Written through
+// \morventaChar, which sets it where the engine can and otherwise its code in a box, so the file
+// compiles whatever the engine.
+bool isGuarded(char32_t c) {
+    return c > 0xff && c != 0x2026 &&
+           (c > 0xffff || texMathematics(static_cast<char16_t>(c)) == nullptr);
+}
+
+QByteArray texEscaped(char32_t c) {
+    if (c <= 0xffff) {
+        if (const char* tex = texMathematics(static_cast<char16_t>(c))) {
+            return QByteArray("$") + tex + '$';
         }
     }
-    return out;
+    switch (c) {
+    case U'\\':
+        return "\\textbackslash{}";
+    case U'{':
+    case U'}':
+    case U'$':
+    case U'&':
+    case U'#':
+    case U'_':
+    case U'%':
+        return QByteArray("\\") + static_cast<char>(c);
+    case U'^':
+        return "\\^{}";
+    case U'~':
+        return "\\~{}";
+    case 0x00b0:
+        return "$^\\circ$";
+    case 0x00d7:
+        return "$\\times$";
+    case 0x2026:
+        return "\\dots{}";
+    default:
+        break;
+    }
+    if (c < 128) {
+        return QByteArray(1, static_cast<char>(c));
+    }
+    const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+    if (!isGuarded(c)) {
+        return utf8;
+    }
+    return "\\morventaChar{" + utf8 + "}{" +
+           QByteArray::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, '0') + '}';
+}
+
+// The text's characters, a pair of surrogates as one.
+template <typename Each> void eachCharacter(const QString& text, Each each) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            each(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            each(static_cast<char32_t>(c.unicode()));
+        }
+    }
+}
+
+bool hasGuarded(const std::vector<CaptionLine>& caption) {
+    bool found = false;
+    for (const CaptionLine& line : caption) {
+        eachCharacter(line.text, [&found](char32_t c) { found = found || isGuarded(c); });
+    }
+    return found;
 }
 
 // A caption's line in source lines under 100 characters: broken at a blank where there is one
@@ -260,8 +282,8 @@ QByteArray wrappedTex(const QString& text) {
     constexpr qsizetype kWidth = 90;
     QByteArray out;
     QByteArray line;
-    for (const QChar c : text) {
-        const QByteArray piece = texEscaped(QString(c));
+    eachCharacter(text, [&](char32_t c) {
+        const QByteArray piece = texEscaped(c);
         if (line.size() + piece.size() > kWidth) {
             const qsizetype blank = line.lastIndexOf(' ');
             if (blank > 0) {
@@ -273,7 +295,7 @@ QByteArray wrappedTex(const QString& text) {
             }
         }
         line += piece;
-    }
+    });
     return out + line;
 }
 
@@ -297,6 +319,12 @@ bool writeTikz(QIODevice& device, const Layout& layout) {
            "  \\immediate\\pdfxform\\morventaBox\n"
            "  \\hbox to0pt{\\kern-8000pt\\pdfrefxform\\pdflastxform\\hss}}%\n"
            "\\else\\def\\morventaSet#1{#1}\\fi%\n";
+    if (hasGuarded(layout.caption)) {
+        out << "\\ifdefined\\morventaChar\\else\\def\\morventaChar#1#2{\\ifdefined\\XeTeXversion#1"
+               "\\else\\ifdefined\\directlua#1\\else\n"
+               "  \\ifcsname u8:\\detokenize{#1}\\endcsname#1\\else\\fbox{\\tiny "
+               "U+#2}\\fi\\fi\\fi}\\fi%\n";
+    }
     out << "\\begin{tikzpicture}[x=";
     out.number(unitX, 6);
     out << "bp,y=";

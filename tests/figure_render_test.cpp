@@ -541,20 +541,22 @@ private slots:
                  qPrintable(counts));
     }
 
-    // The same caption in the SVG, as UTF-8 text, and in the TikZ, as mathematics pdflatex sets:
-    // it compiles, and the letters and signs are on its page (as pdftotext reads them back).
+    // Such a caption in the SVG, as UTF-8 text, and in the TikZ, as mathematics pdflatex sets
+    // (and what pdflatex cannot set, marked): it compiles, and the letters and signs are on its
+    // page (as pdftotext reads them back).
     void captionBeyondWinAnsiInSvgAndTikz() {
         test::drawSets(form4(), 3);
         figure::ExportOptions options;
         options.caption = true;
         options.captionTyped = true;
-        const QString line =
-            QStringLiteral("\u03b8 \u2264 \u221a2, \u03b1 \u2260 \u03c0, \u0394 = 5");
+        const QString line = QStringLiteral(
+            "\u03b8 \u2264 \u221a2, \u03b1 \u2260 \u03c0, \u0394 = 5, \u2113 \u20ac \U0001F600");
         options.captionText = line;
         const figure::FigureExport figure(form4().plot(), options);
         QVERIFY(figure.svg().contains(">" + line.toUtf8() + "</text>"));
         std::unique_ptr<QTemporaryDir> work(workFolder());
-        QVERIFY(!write(figure, figure::FigureFormat::Tikz, *work).isEmpty());
+        const QString tex = write(figure, figure::FigureFormat::Tikz, *work);
+        QVERIFY(!tex.isEmpty());
         QVERIFY(writeText(work->filePath(QStringLiteral("documento.tex")), standaloneDocument()));
         QString output;
         QVERIFY2(test::run(QStringLiteral("pdflatex"),
@@ -569,6 +571,10 @@ private slots:
         for (const QChar c : QStringLiteral("\u03b8\u2264\u03b1\u03c0")) {
             QVERIFY2(output.contains(c), qPrintable(output));
         }
+        // What pdflatex has no glyph for, its code in a box (other engines set the character).
+        QVERIFY2(output.contains(QStringLiteral("U+2113")) &&
+                     output.contains(QStringLiteral("U+1F600")),
+                 qPrintable(output));
     }
 
     // 300 distinct sets with chords compile with pdflatex's default memory.
