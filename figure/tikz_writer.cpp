@@ -247,7 +247,7 @@ QByteArray texEscaped(char32_t c) {
     if (c < 128) {
         return QByteArray(1, static_cast<char>(c));
     }
-    const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+    QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
     if (!isGuarded(c)) {
         return utf8;
     }
