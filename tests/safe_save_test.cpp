@@ -380,7 +380,9 @@ private slots:
         const QByteArray b = bytesOf(construction(4500, 2.0));
         QVERIFY(writeBytes(path, a));
         int leftovers = 0;
-        for (int round = 0; round < 12; ++round) {
+        // Twelve kills at least, more until one came during a write: without a sync a save
+        // spends little of its time with its temporary file open.
+        for (int round = 0; round < 12 || (leftovers == 0 && round < 200); ++round) {
             QProcess saver;
             saver.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--save-for-ever"), path});
