@@ -75,7 +75,7 @@ QString complaints(const QString& program, const QStringList& arguments) {
         process.waitForFinished();
         return program + QStringLiteral(" did not finish");
     }
-    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+    QString said = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         return program + QStringLiteral(" failed: ") + said;
     }
@@ -270,7 +270,7 @@ private slots:
         const QRegularExpression entry(
             QStringLiteral("^(\\d{10}) (\\d{5}) ([fn])( \\r| \\n|\\r\\n)$"));
         for (int i = 0; i < count; ++i) {
-            const QByteArray bytes = pdf.mid(headEnd + 1 + 20 * i, 20);
+            const QByteArray bytes = pdf.mid(headEnd + 1 + 20 * qsizetype{i}, 20);
             const QRegularExpressionMatch match = entry.match(QString::fromLatin1(bytes));
             QVERIFY2(match.hasMatch(),
                      qPrintable(QStringLiteral("entry %1: \"%2\"")
@@ -287,7 +287,7 @@ private slots:
             QVERIFY2(pdf.mid(offset, object.size()) == object,
                      qPrintable(QStringLiteral("object %1 at %2").arg(i).arg(offset)));
         }
-        QVERIFY(pdf.mid(headEnd + 1 + 20 * count).startsWith("trailer\n"));
+        QVERIFY(pdf.mid(headEnd + 1 + 20 * qsizetype{count}).startsWith("trailer\n"));
         QVERIFY(pdf.indexOf("/Size " + QByteArray::number(count) + ' ', table) > table);
 
         for (const auto& [program, arguments] :
