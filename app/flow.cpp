@@ -1,6 +1,7 @@
 #include "app/flow.h"
 
 #include "document/construction_storage.h"
+#include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
@@ -246,6 +247,14 @@ void Flow::userActivated(engine::Form* form) {
 }
 
 void Flow::activate(engine::Form& form) {
+    // The drawings of the windows behind are packed until they are painted or drawn on again:
+    // a maximised canvas holds megabytes of mostly one colour.
+    for (engine::Form* behind :
+         {static_cast<engine::Form*>(form2_.get()), static_cast<engine::Form*>(form4_.get())}) {
+        if (behind != nullptr && behind != &form && behind->canvasWidget() != nullptr) {
+            behind->canvasWidget()->packImage();
+        }
+    }
     form.Form_Activate();
     if (startConstruction_ && &form == form3_.get() && !startValuesShown_) {
         startValuesShown_ = true;

@@ -14,6 +14,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -204,9 +207,19 @@ private:
     QStringList tried_;
 };
 
+#if defined(__GLIBC__)
+constexpr int kOwnMappingBytes = 256 * 1024;
+#endif
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // Images of a window's size and larger are mapped on their own and go back to the system
+    // when freed, as a packed canvas's image must. Left to itself the allocator raises this
+    // bound to the size of the first such block freed, and keeps the later ones in its heap.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.exitStatus) {
         return *commandLine.exitStatus;

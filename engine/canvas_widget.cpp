@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -206,7 +207,43 @@ void CanvasWidget::clear() {
     emit cleared();
 }
 
+void CanvasWidget::packImage() {
+    if (image_.isNull() || imagePacked()) {
+        return;
+    }
+    // Level 1: the figures are runs of a few colours, which the fastest level already shrinks
+    // a hundredfold, in a few milliseconds.
+    QByteArray packed = qCompress(image_.constBits(), image_.sizeInBytes(), 1);
+    if (packed.isEmpty() || packed.size() >= image_.sizeInBytes()) {
+        return;
+    }
+    packed_ = std::move(packed);
+    packedSize_ = image_.size();
+    image_ = QImage();
+    dropSurface();
+}
+
+void CanvasWidget::unpackImage() const {
+    const QByteArray bytes = qUncompress(packed_);
+    QImage image(packedSize_, QImage::Format_RGB32);
+    // Unpacked only into an image of the very size it was taken from; otherwise (no memory) the
+    // packed bytes stay, and the next use tries again.
+    if (image.isNull() || bytes.size() != image.sizeInBytes()) {
+        return;
+    }
+    std::memcpy(image.bits(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    image_ = std::move(image);
+    packed_ = QByteArray();
+    packedSize_ = QSize();
+}
+
 void CanvasWidget::ensureImage(double dpr) const {
+    if (imagePacked()) {
+        unpackImage();
+        if (imagePacked()) {
+            return; // never a fresh image over the packed drawing
+        }
+    }
     const int needWidth = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
     const int needHeight = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
     if (!image_.isNull() && image_.width() >= needWidth && image_.height() >= needHeight) {
@@ -291,7 +328,7 @@ void CanvasWidget::flushDamage() {
 
 void CanvasWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (image_.isNull()) {
+    if (image_.isNull() && !imagePacked()) {
         // Nothing drawn yet: the window colour that the image would be filled with.
         for (const QRect& rect : event->region()) {
             painter.fillRect(rect, windowColour());

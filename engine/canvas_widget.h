@@ -3,6 +3,7 @@
 #include "curves/canvas.h"
 #include "engine/canvas_shapes.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -60,6 +61,13 @@ public:
     QRect pendingDamage() const { return damage_; }
     QRegion pendingDamageRegion() const;
 
+    // While the window is behind another, holds the retained drawing compressed (losslessly: the
+    // image's own bytes) and frees the image; drawing, reading or painting makes it whole again
+    // first, so every pixel comes back as it was. A drawing of a few colours packs into a
+    // small fraction of its megabytes.
+    void packImage();
+    bool imagePacked() const { return !packed_.isEmpty(); }
+
 signals:
     // After retained pixels were drawn or put back, and after a clearing.
     void drawn();
@@ -87,6 +95,7 @@ private:
     void dropSurface() { surfaceHeld_ = false; }
 
     void ensureImage(double dpr) const;
+    void unpackImage() const;
     PixelMapping mapping(double dpr) const;
     void drawDot(const DotShape& dot, const QRect& client, double dpr);
     void drawLine(const LineShape& shape, const QRect& client, double dpr);
@@ -97,6 +106,9 @@ private:
     // painted at its restored size first, and an image of that size, made, copied into the
     // larger one and freed, would leave the allocator holding about a megabyte.
     mutable QImage image_;
+    // The image's bytes compressed while packed, with its size; empty otherwise.
+    mutable QByteArray packed_;
+    mutable QSize packedSize_;
     float scaleWidth_ = 0.0f; // 0 until set: one unit per pixel
     float scaleHeight_ = 0.0f;
     int penWidth_ = 1;

@@ -14,6 +14,8 @@ private slots:
     void keepsItsPixelsWhenTheWindowGrowsAndShrinks();
     void putsAnEarlierImageBackWithinAnArea();
     void tellsTheSquaresChangedSinceItWasLastAsked();
+    void packedComesBackExactly_data();
+    void packedComesBackExactly();
 };
 
 namespace {
@@ -28,6 +30,23 @@ QString firstOtherPixel(const QImage& image, QRgb colour) {
         }
     }
     return {};
+}
+
+// A drawing with every palette colour, dots of several pens, lines and an area put back.
+void drawEveryKind(engine::CanvasWidget& canvas) {
+    canvas.setScaleWidth(300.0f);
+    canvas.setScaleHeight(200.0f);
+    for (int colour = 0; colour < 16; ++colour) {
+        canvas.setPenWidth(1 + colour % 4);
+        const auto offset = static_cast<float>(colour * 17);
+        canvas.dot(10.5f + offset, 20.25f + offset / 2.0f,
+                   static_cast<curves::PaletteIndex>(colour));
+        canvas.line(offset, 190.0f, 299.0f - offset, 5.0f + offset,
+                    static_cast<curves::PaletteIndex>(15 - colour));
+    }
+    QImage earlier(40, 30, QImage::Format_RGB32);
+    earlier.fill(QColor(0x12, 0x34, 0x56));
+    canvas.restoreArea(earlier, QRect(250, 150, 40, 30));
 }
 
 } // namespace
@@ -117,6 +136,58 @@ void CanvasTest::tellsTheSquaresChangedSinceItWasLastAsked() {
     canvas.resize(300, 130);
     canvas.dot(10.5f, 10.5f, 4);
     QCOMPARE(changed(), QStringLiteral("xxxxxxxxxxxxxxx"));
+}
+
+// A canvas packed while its window is behind gives back every pixel it held to whatever comes
+// first: a repaint, a reading of its image, a drawing over it, the window growing.
+void CanvasTest::packedComesBackExactly_data() {
+    QTest::addColumn<QString>("first");
+    QTest::newRow("painted") << QStringLiteral("paint");
+    QTest::newRow("read") << QStringLiteral("read");
+    QTest::newRow("drawn on") << QStringLiteral("draw");
+    QTest::newRow("grown") << QStringLiteral("grow");
+}
+
+void CanvasTest::packedComesBackExactly() {
+    QFETCH(QString, first);
+    engine::CanvasWidget canvas(nullptr);
+    engine::CanvasWidget twin(nullptr); // the same drawing, never packed
+    for (engine::CanvasWidget* each : {&canvas, &twin}) {
+        each->resize(300, 200);
+        drawEveryKind(*each);
+    }
+    const QImage before = canvas.image().copy();
+    QCOMPARE(twin.image(), before);
+
+    canvas.packImage();
+    QVERIFY(canvas.imagePacked());
+    if (first == QLatin1String("paint")) {
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, before);
+    } else if (first == QLatin1String("read")) {
+        QCOMPARE(canvas.image(), before);
+    } else if (first == QLatin1String("draw")) {
+        for (engine::CanvasWidget* each : {&canvas, &twin}) {
+            each->setPenWidth(3);
+            each->dot(150.5f, 100.5f, 9);
+        }
+    } else if (first == QLatin1String("grow")) {
+        for (engine::CanvasWidget* each : {&canvas, &twin}) {
+            each->resize(400, 260);
+        }
+    }
+    // A window resized behind the others stays packed until it is painted or read.
+    QCOMPARE(canvas.imagePacked(), first == QLatin1String("grow"));
+    QCOMPARE(canvas.image(), twin.image());
+    QCOMPARE(canvas.image().copy(before.rect()) == before, first != QLatin1String("draw"));
+
+    // Packed again after coming back, and again whole.
+    const QImage again = canvas.image().copy();
+    canvas.packImage();
+    QVERIFY(canvas.imagePacked());
+    QCOMPARE(canvas.image(), again);
 }
 
 QTEST_MAIN(CanvasTest)

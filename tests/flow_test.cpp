@@ -5,6 +5,7 @@
 // raises Miocolor by one; each one of the calibration window puts Incr back to 0.51.
 
 #include "app/flow.h"
+#include "engine/canvas_widget.h"
 #include "engine/messages.h"
 #include "engine/toolkit.h"
 #include "engine/twips.h"
@@ -88,6 +89,7 @@ private slots:
     void anActivationWithheldLeavesTheProgramGoingOnAndActivatesWhenGranted();
     void aMinimisedFormComesBackInItsStateAndActivatesOnce();
     void form1IsTheStartWindow();
+    void theCanvasesBehindArePackedAndShownAsTheyWere();
 
 private:
     short colour() { return flow_->values().Miocolor; }
@@ -97,6 +99,26 @@ private:
     // Recording, until a test lets the real message boxes come up.
     std::unique_ptr<test::RecordedMessages> messages_;
 };
+
+// Each window that comes to the front leaves the canvases behind it packed; painted again, the
+// plot shows exactly the pixels it held.
+void FlowTest::theCanvasesBehindArePackedAndShownAsTheyWere() {
+    test::enterSegments(*flow_);
+    windows::Form2& form2 = flow_->form2();
+    flow_->show(form2);
+    QVERIFY(!form2.canvas().imagePacked());
+    windows::Form4& form4 = flow_->form4();
+    flow_->show(form4);
+    QVERIFY(form2.canvas().imagePacked());
+    QVERIFY(!form4.canvas().imagePacked());
+    const QImage plot = form4.canvas().image().copy(form4.canvas().rect());
+
+    flow_->show(form2);
+    QVERIFY(form4.canvas().imagePacked());
+    QVERIFY(!form2.canvas().imagePacked());
+    const QImage shown = form4.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, plot);
+}
 
 void FlowTest::initTestCase() {
     engine::prepareToolkit();
