@@ -3,7 +3,9 @@
 # label and a button), alternated run by run on a private Xvfb with openbox:
 #   - launch to Form1 mapped (the minimal program: to its window mapped);
 #   - resident memory with Form1 open, and with all four windows open after AVANTI, two steps of
-#     the calibration bar, "OK - continua" and AVANTI.
+#     the calibration bar, "OK - continua" and AVANTI;
+#   - that last figure against bench/windows_floor too, which opens the same four windows at the
+#     same sizes, each left open behind the next, the last with its retained image.
 # Usage: bash bench/startup.sh [BUILD_DIR] [RUNS]    (defaults: build, 15)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,7 +13,8 @@ build="${1:-$root/build}"
 runs="${2:-15}"
 program="$build/morventa"
 minimal="$build/bench/morventa_minimal"
-for binary in "$program" "$minimal"; do
+floor="$build/bench/morventa_windows_floor"
+for binary in "$program" "$minimal" "$floor"; do
     if [ ! -x "$binary" ]; then
         echo "missing $binary: configure with -DMORVENTA_BUILD_BENCHMARKS=ON and build" >&2
         exit 1
@@ -85,6 +88,7 @@ minimal_kib=()
 program_ms=()
 program_kib=()
 program_all_kib=()
+floor_all_kib=()
 
 run_minimal() {
     local start pid
@@ -95,6 +99,16 @@ run_minimal() {
     minimal_ms+=("$((($(now_ns) - start) / 1000))")
     sleep 0.5
     minimal_kib+=("$(rss_kib "$pid")")
+    stop "$pid"
+}
+
+run_floor() {
+    local pid
+    "$floor" &
+    pid=$!
+    wait_mapped "$pid" "Floor4" >/dev/null || { stop "$pid"; echo "floor: no Floor4" >&2; return 1; }
+    sleep 1
+    floor_all_kib+=("$(rss_kib "$pid")")
     stop "$pid"
 }
 
@@ -128,7 +142,9 @@ for run in $(seq "$runs"); do
     if [ $((run % 2)) -eq 1 ]; then
         run_minimal
         run_program
+        run_floor
     else
+        run_floor
         run_program
         run_minimal
     fi
@@ -142,13 +158,14 @@ m_kib="$(median "${minimal_kib[@]}")"
 p_ms="$(median "${program_ms[@]}")"
 p_kib="$(median "${program_kib[@]}")"
 p_all_kib="$(median "${program_all_kib[@]}")"
+f_all_kib="$(median "${floor_all_kib[@]}")"
 
 echo
 echo "Medians of $runs runs each, alternated; DISPLAY $display, Xvfb 1280x1024 with openbox."
 echo "Runs that reached all four windows: ${#program_all_kib[@]} of $runs."
 echo
 LC_ALL=C awk -v m_ms="$m_ms" -v m_kib="$m_kib" -v p_ms="$p_ms" -v p_kib="$p_kib" \
-    -v p_all_kib="$p_all_kib" 'function row(what, p, m, unit, goal) {
+    -v p_all_kib="$p_all_kib" -v f_all_kib="$f_all_kib" 'function row(what, p, m, unit, goal) {
         ratio = m > 0 ? p / m : 0
         printf "| %s | %.1f | %.1f | %s | %.2f | <= %.2f | %s |\n", what, p, m, unit, ratio, goal,
             ratio <= goal ? "yes" : "no"
@@ -159,4 +176,6 @@ LC_ALL=C awk -v m_ms="$m_ms" -v m_kib="$m_kib" -v p_ms="$p_ms" -v p_kib="$p_kib"
         row("launch to first window mapped", p_ms / 1000, m_ms / 1000, "ms", 1.2)
         row("resident memory, Form1 open", p_kib / 1024, m_kib / 1024, "MiB", 1.2)
         row("resident memory, all four windows open", p_all_kib / 1024, m_kib / 1024, "MiB", 1.5)
+        row("resident memory, all four windows open / the same windows (floor in the minimal column)",
+            p_all_kib / 1024, f_all_kib / 1024, "MiB", 1.2)
     }'
