@@ -212,7 +212,7 @@ void CanvasWidget::packImage() {
         return;
     }
     // Level 1: the figures are runs of a few colours, which the fastest level already shrinks
-    // a hundredfold, in a few milliseconds.
+    // a hundredfold, in tens of milliseconds at most.
     QByteArray packed = qCompress(image_.constBits(), image_.sizeInBytes(), 1);
     if (packed.isEmpty() || packed.size() >= image_.sizeInBytes()) {
         return;
