@@ -31,6 +31,13 @@ done
 [ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
 export DISPLAY="$display"
 
+# Settings, recovery file and data of the runs' own: the user's are neither read nor written.
+private="$(mktemp -d)"
+export HOME="$private" XDG_CONFIG_HOME="$private/config" XDG_STATE_HOME="$private/state" \
+    XDG_DATA_HOME="$private/data" XDG_CACHE_HOME="$private/cache" XDG_RUNTIME_DIR="$private/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
 pids=()
 cleanup() {
     local pid
@@ -38,6 +45,7 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    rm -rf "$private"
 }
 trap cleanup EXIT
 
