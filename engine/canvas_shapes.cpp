@@ -17,12 +17,18 @@ int clampPen(int pixels) {
     return std::clamp(pixels, 1, kWidestPen);
 }
 
+// At a ratio of 1 (the usual screen) the sizes are taken as they are: the rounding calls cost
+// about as much as a small dot's own pixels.
 int PixelMapping::clientWidth() const {
-    return static_cast<int>(std::ceil(width * dpr));
+    return dpr == 1.0 ? width : static_cast<int>(std::ceil(width * dpr));
 }
 
 int PixelMapping::clientHeight() const {
-    return static_cast<int>(std::ceil(height * dpr));
+    return dpr == 1.0 ? height : static_cast<int>(std::ceil(height * dpr));
+}
+
+int PixelMapping::devicePen(int penWidth) const {
+    return std::max(1, dpr == 1.0 ? penWidth : static_cast<int>(std::lround(penWidth * dpr)));
 }
 
 bool PixelMapping::operator==(const PixelMapping& other) const {
@@ -34,7 +40,7 @@ std::optional<DotShape> dotShape(const PixelMapping& mapping, int penWidth, floa
                                  curves::PaletteIndex colour) {
     const double px = mapping.deviceX(static_cast<double>(x));
     const double py = mapping.deviceY(static_cast<double>(y));
-    const int diameter = std::max(1, static_cast<int>(std::lround(penWidth * mapping.dpr)));
+    const int diameter = mapping.devicePen(penWidth);
     const int clientWidth = mapping.clientWidth();
     const int clientHeight = mapping.clientHeight();
     // Also refuses NaN, and keeps far-away points from overflowing the integer conversion.
@@ -66,7 +72,7 @@ std::optional<LineShape> lineShape(const PixelMapping& mapping, int penWidth, fl
         !std::isfinite(line.by)) {
         return std::nullopt;
     }
-    line.pen = std::max(1, static_cast<int>(std::lround(penWidth * mapping.dpr)));
+    line.pen = mapping.devicePen(penWidth);
     // Clipped in double first: the rasteriser works in fixed point and must not see huge values.
     const double margin = line.pen + 1.0;
     if (!clipSegment(line.ax, line.ay, line.bx, line.by, -margin, -margin,

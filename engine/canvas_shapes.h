@@ -24,6 +24,8 @@ struct PixelMapping {
     int clientWidth() const;
     int clientHeight() const;
     QRect client() const { return {0, 0, clientWidth(), clientHeight()}; }
+    // A pen width in device pixels, at least 1.
+    int devicePen(int penWidth) const;
 
     bool operator==(const PixelMapping& other) const;
 };

@@ -271,8 +271,14 @@ void CanvasWidget::addDamage(const QRect& deviceRect, double dpr) {
     // One repaint request for a whole burst of drawing, covering just what it touched.
     if (damage_.isNull()) {
         QTimer::singleShot(0, this, &CanvasWidget::flushDamage);
+        damage_ = logical;
+    } else {
+        // The union of two valid rectangles, as QRect's, without its call at every dot.
+        damage_.setCoords(std::min(damage_.left(), logical.left()),
+                          std::min(damage_.top(), logical.top()),
+                          std::max(damage_.right(), logical.right()),
+                          std::max(damage_.bottom(), logical.bottom()));
     }
-    damage_ |= logical;
 
     const Grid tiles = Grid::covering(width(), height(), kDamageTile);
     if (tiles.columns != tileColumns_ || tiles.rows != tileRows_) {
