@@ -9,8 +9,11 @@
 #include "engine/numbers.h"
 #include "windows/form4.h"
 
+#include <QPainter>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <iterator>
 #include <string>
 
@@ -39,8 +42,8 @@ windows::Form4& plotOfManySets(QSize size) {
     return form;
 }
 
-// Step 1000 is a multiple of the checkpoints' spacing, so its undo starts from the one 8 steps
-// back and draws 7 sets again: the slowest place within the spacing.
+// Step 1000 is a multiple of the checkpoints' spacing, 7 steps from the last image on it: its
+// undo puts back the squares the set drew from the image taken before it.
 void undoLastSet(benchmark::State& state, QSize size) {
     windows::Form4& form = plotOfManySets(size);
     for (auto _ : state) {
@@ -53,6 +56,93 @@ void undoLastSet(benchmark::State& state, QSize size) {
     }
     state.counters["checkpoints"] =
         static_cast<double>(form.document().checkpointPositions().size());
+}
+
+// The undos of the last kInRow sets one after another, timed each (the time is one undo's).
+constexpr int kInRow = 4;
+
+void undoLastSetsInRow(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotOfManySets(size);
+    for (auto _ : state) {
+        double seconds = 0.0;
+        for (int undo = 0; undo < kInRow; ++undo) {
+            const auto start = std::chrono::steady_clock::now();
+            form.document().undo();
+            seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            settle(form);
+        }
+        state.SetIterationTime(seconds / kInRow);
+        for (int redo = 0; redo < kInRow; ++redo) {
+            form.document().redo();
+            settle(form);
+        }
+    }
+    if (form.document().sets().size() != static_cast<std::size_t>(kSets)) {
+        state.SkipWithError("the redos did not bring the sets back");
+    }
+}
+
+// What a set drawn adds for its undo: the image of the plot it left, taken when the event loop is
+// next idle (the squares the set changed copied, the rest shared with the image before), on the
+// window the curve set's figure is drawn on.
+void undoImageAfterSet(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.Command5_Click();
+        state.ResumeTiming();
+        form.document().keepRecentImage();
+        state.PauseTiming();
+        settle(form);
+        state.ResumeTiming();
+    }
+}
+
+// The bounding rectangle of the pixels in which the images differ.
+QRect differingArea(const QImage& a, const QImage& b) {
+    QRect area;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                area |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return area;
+}
+
+// The same undo's pixels alone: the plot before the last set, put back with one drawImage over
+// the area where the set changed pixels, into the plot after it. Checked first: the same pixels
+// as the window's canvas after its undo.
+void undoLastSetFloor(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotOfManySets(size);
+    const QImage after = form.canvas().image().copy();
+    form.document().undo();
+    settle(form);
+    const QImage before = form.canvas().image().copy();
+    form.document().redo();
+    settle(form);
+    const QRect area = differingArea(before, after);
+    QImage image = after.copy();
+    const auto putBack = [&image, area](const QImage& from) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), from, area);
+    };
+    putBack(before);
+    if (area.isEmpty() || image != before || after != form.canvas().image()) {
+        state.SkipWithError("the floor's pixels differ from the window's after its undo");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        putBack(after);
+        state.ResumeTiming();
+        putBack(before);
+        benchmark::ClobberMemory();
+    }
+    state.counters["area_px"] = static_cast<double>(area.width()) * area.height();
 }
 
 // A plot of kClearedSets curve sets, each a step, then cleared by "Cancella gli ultimi dati": the
@@ -146,12 +236,39 @@ void registerUndoBenchmarks() {
         const std::string name = "undo_last_of_1000/" + sizeName(size);
         benchmark::RegisterBenchmark(name.c_str(), undoLastSet, size)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "/floor").c_str(), undoLastSetFloor, size)
+            ->Unit(benchmark::kMicrosecond);
+        const std::string inRow = "undo_each_of_last_4_of_1000/" + sizeName(size);
+        benchmark::RegisterBenchmark(inRow.c_str(), undoLastSetsInRow, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
         summaryRows().push_back(
             {"undo of the last of 1000 curve sets " + sizeName(size) + " / one curve set drawn",
              {name, ""},
              {"curve_set/" + sizeName(size) + "/no_chords", ""},
              "us",
-             10.0});
+             2.0});
+        summaryRows().push_back({"undo of the last of 1000 curve sets " + sizeName(size) +
+                                     " / its pixels put back alone",
+                                 {name, ""},
+                                 {name + "/floor", ""},
+                                 "us",
+                                 0.0});
+        const std::string image = "undo_image_after_curve_set/" + sizeName(size);
+        benchmark::RegisterBenchmark(image.c_str(), undoImageAfterSet, size)
+            ->Unit(benchmark::kMicrosecond);
+        summaryRows().push_back({"undo's image taken when idle after a curve set " +
+                                     sizeName(size) + " / one curve set drawn",
+                                 {image, ""},
+                                 {"curve_set/" + sizeName(size) + "/no_chords", ""},
+                                 "us",
+                                 0.0});
+        summaryRows().push_back({"undo of each of the last 4 of 1000 curve sets in a row " +
+                                     sizeName(size) + " / one curve set drawn",
+                                 {inRow, ""},
+                                 {"curve_set/" + sizeName(size) + "/no_chords", ""},
+                                 "us",
+                                 2.0});
         const std::string memory = "undo_history_memory/" + sizeName(size);
         benchmark::RegisterBenchmark(memory.c_str(), historyMemory, size)
             ->Iterations(1)

@@ -3,7 +3,6 @@
 #include "engine/grid.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace document {
 
@@ -13,28 +12,35 @@ void CanvasCache::keep(const Key& key) {
             return;
         }
     }
-    images_.push_back(Image{key, snapshot()});
+    images_.push_back(snapshot(key));
+    uncapped_ = true;
 }
 
 void CanvasCache::prune(const std::function<bool(const Key&)>& valid, std::uint64_t preferred) {
     std::erase_if(images_, [&valid](const Image& image) { return !valid(image.key); });
     std::sort(images_.begin(), images_.end(),
               [](const Image& a, const Image& b) { return a.key.position > b.key.position; });
-    // In the order they are worth keeping: the two newest on the spacing serve the next undos,
-    // the one before the last clearing serves its undo, one every 64 and one every 512 steps a
-    // long run of undos (new ones are made on the way down).
+    // In the order they are worth keeping: the newest few, whatever their place, serve the next
+    // undos without drawing; the two newest on the spacing the undos after those, the one before
+    // the last clearing its undo, one every 64 and one every 512 steps a long run of undos (new
+    // ones are made on the way down).
     std::vector<bool> kept(images_.size(), false);
     std::vector<Image> chosen;
+    int spaced = 0;
     const auto take = [&](const auto& wanted) {
         for (std::size_t i = 0; i < images_.size(); ++i) {
-            if (static_cast<int>(chosen.size()) < kImages && !kept[i] &&
-                wanted(images_[i].key.position)) {
+            if (spaced < kImages && !kept[i] && wanted(images_[i].key.position)) {
                 kept[i] = true;
                 chosen.push_back(std::move(images_[i]));
+                ++spaced;
                 return;
             }
         }
     };
+    for (std::size_t i = 0; i < images_.size() && i < static_cast<std::size_t>(kRecent); ++i) {
+        kept[i] = true;
+        chosen.push_back(std::move(images_[i]));
+    }
     const auto every = [](std::uint64_t steps) {
         return [steps](std::uint64_t position) { return position % steps == 0; };
     };
@@ -43,32 +49,40 @@ void CanvasCache::prune(const std::function<bool(const Key&)>& valid, std::uint6
     take(every(kEvery));
     take(every(kEvery * 8));
     take(every(kEvery * 64));
-    while (static_cast<int>(chosen.size()) < kImages && chosen.size() < images_.size()) {
+    while (spaced < kImages && chosen.size() < images_.size()) {
         take([](std::uint64_t) { return true; });
     }
     images_ = std::move(chosen);
-    capBytes();
+    if (uncapped_) {
+        capBytes();
+        uncapped_ = false;
+    }
     std::sort(images_.begin(), images_.end(),
               [](const Image& a, const Image& b) { return a.key.position > b.key.position; });
 }
 
+qsizetype CanvasCache::bytesBeyond(const Image& image, const std::vector<Image>& held) {
+    // A square is shared only at its own place on the grid.
+    qsizetype more = 0;
+    for (std::size_t i = 0; i < image.shares.size(); ++i) {
+        const bool shared = std::any_of(held.begin(), held.end(), [&](const Image& other) {
+            return i < other.shares.size() && other.shares[i] == image.shares[i];
+        });
+        if (!shared) {
+            more += image.pieces[i].image.sizeInBytes();
+        }
+    }
+    return more;
+}
+
 void CanvasCache::capBytes() {
     // In the order of worth; a later one goes when the squares it adds pass the bound.
-    std::unordered_set<qint64> held;
     qsizetype bytes = 0;
     std::vector<Image> chosen;
     for (Image& image : images_) {
-        qsizetype more = 0;
-        for (const engine::CanvasWidget::Piece& piece : image.pieces) {
-            if (!held.contains(piece.image.cacheKey())) {
-                more += piece.image.sizeInBytes();
-            }
-        }
+        const qsizetype more = bytesBeyond(image, chosen);
         if (bytes + more <= kBytes) {
             bytes += more;
-            for (const engine::CanvasWidget::Piece& piece : image.pieces) {
-                held.insert(piece.image.cacheKey());
-            }
             chosen.push_back(std::move(image));
         }
     }
@@ -95,25 +109,33 @@ std::vector<std::uint64_t> CanvasCache::positions() const {
 }
 
 qsizetype CanvasCache::bytes() const {
-    std::unordered_set<qint64> held;
     qsizetype bytes = 0;
+    std::vector<Image> held;
     for (const Image& image : images_) {
-        for (const engine::CanvasWidget::Piece& piece : image.pieces) {
-            if (held.insert(piece.image.cacheKey()).second) {
-                bytes += piece.image.sizeInBytes();
-            }
-        }
+        bytes += bytesBeyond(image, held);
+        held.push_back(Image{image.key, {}, image.shares, image.size});
     }
     return bytes;
 }
 
-std::vector<engine::CanvasWidget::Piece> CanvasCache::snapshot() {
+void CanvasCache::shows(const Image& image) {
+    if (mirrorSize_ != canvas_.image().size() || image.size != mirrorSize_) {
+        // Taken at another size: the next image is copied whole.
+        return;
+    }
+    canvas_.takeChangedSquares();
+    mirror_ = image.pieces;
+    mirrorShares_ = image.shares;
+}
+
+CanvasCache::Image CanvasCache::snapshot(const Key& key) {
     std::vector<unsigned char> changed = canvas_.takeChangedSquares();
     const QImage& image = canvas_.image();
     const int side = engine::CanvasWidget::kChangeSquare;
     const engine::Grid squares = engine::Grid::covering(image.width(), image.height(), side);
     if (mirrorSize_ != image.size() || mirror_.size() != squares.cells()) {
         mirror_.assign(squares.cells(), engine::CanvasWidget::Piece{});
+        mirrorShares_.assign(squares.cells(), 0);
         mirrorSize_ = image.size();
     }
     for (std::size_t i = 0; i < mirror_.size(); ++i) {
@@ -122,9 +144,10 @@ std::vector<engine::CanvasWidget::Piece> CanvasCache::snapshot() {
             const auto column = static_cast<int>(i % static_cast<std::size_t>(squares.columns));
             const QRect square = QRect(column * side, row * side, side, side) & image.rect();
             mirror_[i] = {square.topLeft(), image.copy(square)};
+            mirrorShares_[i] = mirror_[i].image.cacheKey();
         }
     }
-    return mirror_;
+    return Image{key, mirror_, mirrorShares_, mirrorSize_};
 }
 
 } // namespace document

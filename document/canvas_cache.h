@@ -16,8 +16,12 @@ namespace document {
 // slower, never different.
 class CanvasCache {
 public:
-    // At most this many images and this many bytes (the squares they share counted once).
+    // At most this many images on the spacing below, kRecent more of the newest positions, and
+    // this many bytes (the squares they share counted once). The recent ones differ from each
+    // other by the squares one step drew, so the undos of the last kRecent - 1 steps, one after
+    // another, each put those back and draw nothing again.
     static constexpr int kImages = 4;
+    static constexpr int kRecent = 5;
     static constexpr qsizetype kBytes = qsizetype{32} * 1024 * 1024;
     // Images are taken every this many steps, and before a clearing.
     static constexpr std::uint64_t kEvery = 8;
@@ -34,6 +38,10 @@ public:
         Key key;
         // In squares; a square unchanged since the image before is shared with it.
         std::vector<engine::CanvasWidget::Piece> pieces;
+        // Each piece's QImage::cacheKey, equal where a square is shared.
+        std::vector<qint64> shares;
+        // The canvas image's size then.
+        QSize size;
     };
 
     explicit CanvasCache(engine::CanvasWidget& canvas) : canvas_(canvas) {}
@@ -50,6 +58,8 @@ public:
     const Image* nearest(std::uint64_t after, std::uint64_t upTo) const;
     // Puts the image's pixels back inside the area.
     void restore(const Image& image, const QRect& area) { canvas_.restoreArea(image.pieces, area); }
+    // The canvas shows the image wholly again: the next image shares its squares.
+    void shows(const Image& image);
 
     // The positions held, newest first.
     std::vector<std::uint64_t> positions() const;
@@ -57,13 +67,18 @@ public:
 
 private:
     // The canvas image now, in squares, copying only those changed since the last time.
-    std::vector<engine::CanvasWidget::Piece> snapshot();
+    Image snapshot(const Key& key);
     void capBytes();
+    // The bytes of the image's squares that none of the images held shares.
+    static qsizetype bytesBeyond(const Image& image, const std::vector<Image>& held);
 
     engine::CanvasWidget& canvas_;
     std::vector<Image> images_;
+    // Whether an image came since the bytes were last bounded (dropping one only lowers them).
+    bool uncapped_ = false;
     // The canvas image as the last snapshot took it.
     std::vector<engine::CanvasWidget::Piece> mirror_;
+    std::vector<qint64> mirrorShares_;
     QSize mirrorSize_;
 };
 

@@ -101,14 +101,21 @@ void Figure::clear() {
     records_.clear();
     index_.clear();
     curveSets_ = 0;
+    adds_.clear();
 }
 
 void Figure::add(const FigureRecord& record) {
+    if (adds_.size() == kAddsKept) {
+        adds_.pop_front();
+    }
     const std::uint64_t h = record.hash();
     const auto [first, last] = index_.equal_range(h);
     for (auto entry = first; entry != last; ++entry) {
         if (*entry->second == record) {
             // Drawn again: the new copy covers the old one wholly, so the old one goes.
+            const auto next = std::next(entry->second);
+            adds_.push_back(
+                {entry->second, true, next == records_.end() ? std::nullopt : std::optional(next)});
             records_.splice(records_.end(), records_, entry->second);
             return;
         }
@@ -118,6 +125,44 @@ void Figure::add(const FigureRecord& record) {
     if (record.kind == FigureRecord::Kind::CurveSet) {
         ++curveSets_;
     }
+    adds_.push_back({std::prev(records_.end()), false, std::nullopt});
+}
+
+bool Figure::removeLast(const std::vector<FigureRecord>& records) {
+    if (records.size() > adds_.size()) {
+        return false;
+    }
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        if (!(*adds_[adds_.size() - records.size() + n].record == records[n])) {
+            return false;
+        }
+    }
+    // Newest first, each add's record now the last one.
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const Added added = adds_.back();
+        if (records_.empty() || added.record != std::prev(records_.end())) {
+            return false;
+        }
+        adds_.pop_back();
+        if (added.moved) {
+            if (added.before) {
+                records_.splice(*added.before, records_, added.record);
+            }
+            continue;
+        }
+        const auto [first, end] = index_.equal_range(added.record->hash());
+        for (auto entry = first; entry != end; ++entry) {
+            if (entry->second == added.record) {
+                index_.erase(entry);
+                break;
+            }
+        }
+        if (added.record->kind == FigureRecord::Kind::CurveSet) {
+            --curveSets_;
+        }
+        records_.pop_back();
+    }
+    return true;
 }
 
 const FigureRecord* Figure::lastCurveSet() const {

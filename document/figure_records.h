@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -89,6 +90,10 @@ public:
     std::vector<FigureRecord> snapshot() const { return {records_.begin(), records_.end()}; }
     void clear();
     void add(const FigureRecord& record);
+    // Takes back the last adds when they added these records, in this order: the figure is then
+    // as it was before them, a record that had replaced an earlier copy back in that copy's place.
+    // False when they are not (or too long ago): the figure is then to be made afresh.
+    bool removeLast(const std::vector<FigureRecord>& records);
     bool isEmpty() const { return records_.empty(); }
     std::size_t size() const { return records_.size(); }
     // Curve sets among the records: a measure of how long a replay takes.
@@ -105,6 +110,17 @@ private:
     std::list<FigureRecord> records_;
     std::unordered_multimap<std::uint64_t, std::list<FigureRecord>::iterator> index_;
     std::size_t curveSets_ = 0;
+    // The latest adds, oldest first: the record each left at the end and, when it moved there
+    // (drawn again), the record it stood before, so that removeLast can put it back.
+    // (An end() would not survive the figure being moved: a record that was already last
+    // stands before none.)
+    struct Added {
+        std::list<FigureRecord>::iterator record;
+        bool moved = false;
+        std::optional<std::list<FigureRecord>::iterator> before;
+    };
+    static constexpr std::size_t kAddsKept = 1024;
+    std::deque<Added> adds_;
 };
 
 // The plot canvas as the window draws on it: every verb goes to the canvas and is noted in the
@@ -129,6 +145,14 @@ public:
     const Figure& figure() const { return figure_; }
     // The figure as an undo leaves it, the canvas redrawn to match by the caller.
     void restoreFigure(Figure figure) { figure_ = std::move(figure); }
+    // The figure without the last records noted, when they are these (see Figure::removeLast).
+    bool unnote(const std::vector<FigureRecord>& records) { return figure_.removeLast(records); }
+    // The records noted again, as drawing them again would.
+    void renote(const std::vector<FigureRecord>& records) {
+        for (const FigureRecord& record : records) {
+            figure_.add(record);
+        }
+    }
     void setListener(FigureListener* listener) { listener_ = listener; }
     engine::CanvasWidget& canvas() { return canvas_; }
     // The canvas's retained pixels and their mapping now.

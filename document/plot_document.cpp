@@ -87,6 +87,9 @@ PlotDocument::PlotDocument(figure::RecordingCanvas& plot, curves::PaletteIndex& 
     : plot_(plot), Miocolor_(Miocolor), stepLimit_(stepLimit), setLimit_(setLimit),
       cache_(plot.canvas()) {
     stack_.setUndoLimit(static_cast<int>(stepLimit_));
+    recentTimer_.setSingleShot(true);
+    recentTimer_.setInterval(0);
+    connect(&recentTimer_, &QTimer::timeout, this, &PlotDocument::keepRecentImage);
     connect(&stack_, &QUndoStack::cleanChanged, this, &PlotDocument::cleanChanged);
     connect(&stack_, &QUndoStack::indexChanged, this, [this](int index) {
         if (!pushing_) {
@@ -136,9 +139,12 @@ PlotDocument::Scope PlotDocument::step(StepKind kind) {
 }
 
 void PlotDocument::beginStep(StepKind kind) {
-    if (depth_++ > 0) {
+    if (depth_ > 0) {
+        ++depth_;
         return;
     }
+    keepRecentImage();
+    ++depth_;
     pending_ = Step{};
     pending_.kind = kind;
     pending_.counterBefore = Miocolor_;
@@ -172,6 +178,7 @@ void PlotDocument::endStep() {
         pendingDrawing_ = StepDrawing{};
         redrawFrom(done(), true);
         rebuildFigure();
+        wantRecentImage();
         emit stepsChanged();
         emit changed();
         return;
@@ -216,6 +223,7 @@ void PlotDocument::push(Step step, StepDrawing drawing) {
     }
     pruneCache();
     keepImage();
+    wantRecentImage();
     emit stepsChanged();
 }
 
@@ -254,7 +262,8 @@ void PlotDocument::added(const figure::FigureRecord& record) {
         return;
     }
     if (record.kind == figure::FigureRecord::Kind::CurveSet) {
-        // A set run outside any step is a step of its own.
+        // A set run outside any step is a step of its own, already drawn over the plot.
+        recentWanted_ = false;
         Step step;
         step.drawn.push_back(record.set);
         step.counterBefore = record.set.counterBefore();
@@ -284,6 +293,7 @@ void PlotDocument::cleared() {
         axes_.cleared();
         return;
     }
+    recentWanted_ = false;
     Step step;
     step.kind = StepKind::Clearing;
     step.before = sets_;
@@ -332,6 +342,8 @@ void PlotDocument::redo() {
 void PlotDocument::showFrom(std::size_t shownIndex) {
     const std::size_t shown = shownIndex - husks_;
     const std::size_t done = this->done();
+    // The canvas is between states until the end (an opening's progress turns the event loop).
+    recentWanted_ = false;
     if (done < shown) {
         // What was drawn after each undone step by no step stays, now after the step before.
         for (std::size_t i = shown; i-- > done;) {
@@ -362,7 +374,8 @@ void PlotDocument::showFrom(std::size_t shownIndex) {
         pruneCache();
         keepImage();
     }
-    rebuildFigure();
+    wantRecentImage();
+    updateFigure(shown);
     emit stepsChanged();
     emit changed();
 }
@@ -412,6 +425,26 @@ void PlotDocument::pruneCache() {
             return last->id == key.stepId && last->drawing.records.size() == key.records;
         },
         beforeLastClearing());
+}
+
+void PlotDocument::wantRecentImage() {
+    recentWanted_ = true;
+    if (!recentTimer_.isActive()) {
+        recentTimer_.start();
+    }
+}
+
+void PlotDocument::keepRecentImage() {
+    if (!recentWanted_ || depth_ > 0) {
+        return;
+    }
+    recentWanted_ = false;
+    if (done() == 0) {
+        return;
+    }
+    const StepCommand* last = command(done() - 1);
+    cache_.keep({position(), last->id, last->drawing.records.size()});
+    pruneCache();
 }
 
 void PlotDocument::keepImage() {
@@ -469,6 +502,9 @@ void PlotDocument::redrawFrom(std::size_t shown, bool whole) {
             changed |= drawing.clears ? canvas.image().rect() : boundsOf(drawing);
         }
         cache_.restore(*start, changed);
+        if (from == done) {
+            cache_.shows(*start);
+        }
     } else {
         canvas.clear();
         if (clearing) {
@@ -489,6 +525,25 @@ void PlotDocument::redrawFrom(std::size_t shown, bool whole) {
         }
     }
     pruneCache();
+}
+
+void PlotDocument::updateFigure(std::size_t shown) {
+    // An undo of steps whose records are the figure's last, each new to it, takes them off.
+    for (std::size_t i = shown; i-- > done();) {
+        const StepDrawing& drawing = command(i)->drawing;
+        if (drawing.clears || !plot_.unnote(drawing.records)) {
+            rebuildFigure();
+            return;
+        }
+    }
+    // A redo adds theirs, as drawing them did.
+    for (std::size_t i = shown; i < done(); ++i) {
+        const StepDrawing& drawing = command(i)->drawing;
+        if (drawing.clears) {
+            plot_.restoreFigure(figure::Figure{});
+        }
+        plot_.renote(drawing.records);
+    }
 }
 
 void PlotDocument::rebuildFigure() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUndoStack>
 
 class QWidget;
@@ -127,6 +128,10 @@ public:
     // this way).
     void push(Step step, StepDrawing drawing);
 
+    // The image of the plot as the last step left it, for that step's undo: taken when the event
+    // loop is next idle or before the next step draws, whichever comes first (or now, by this),
+    // and not at all when something drew over the plot first.
+    void keepRecentImage();
     // The canvas images kept, newest first: the steps done before each (forgotten ones counted).
     std::vector<std::uint64_t> checkpointPositions() const { return cache_.positions(); }
     qsizetype checkpointBytes() const { return cache_.bytes(); }
@@ -161,6 +166,9 @@ private:
     std::uint64_t beforeLastClearing() const;
     void pruneCache();
     void keepImage();
+    void wantRecentImage();
+    // The figure as the steps now done leave it, from the one that showed the first `shown`.
+    void updateFigure(std::size_t shown);
     static const QRect& boundsOf(const StepDrawing& drawing);
     // The canvas and the figure, which show the first `shown` steps, for the steps now done.
     void showFrom(std::size_t shown);
@@ -195,6 +203,8 @@ private:
     Step pending_;
     StepDrawing pendingDrawing_;
     CanvasCache cache_;
+    bool recentWanted_ = false;
+    QTimer recentTimer_;
     QString file_;
     std::function<SegmentValues()> readSegments_;
     std::function<void(const SegmentValues&)> writeSegments_;

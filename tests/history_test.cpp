@@ -364,6 +364,83 @@ TEST(History, aForgottenClearingBringsNothingBack) {
     EXPECT_EQ(plot.history.sets().size(), 1u);
 }
 
+// A figure's last adds taken back, some of them dots drawn again (which had replaced their
+// earlier copy): the figure is the one the adds before them make, records in the same order, and
+// a dot added afterwards is found again by its index.
+struct TakenBack {
+    std::string adds; // a dot a letter, in drawing order
+    std::size_t last; // how many adds are taken back
+};
+
+std::ostream& operator<<(std::ostream& out, const TakenBack& c) {
+    return out << c.adds << " less " << c.last;
+}
+
+figure::FigureRecord letterDot(char letter) {
+    figure::FigureRecord dot;
+    dot.kind = figure::FigureRecord::Kind::Dot;
+    dot.x1 = static_cast<float>(letter);
+    dot.colour = 1;
+    return dot;
+}
+
+std::string letters(const figure::Figure& figure) {
+    std::string out;
+    for (const figure::FigureRecord& record : figure.records()) {
+        out.push_back(static_cast<char>(record.x1));
+    }
+    return out;
+}
+
+class FigureTakenBack : public testing::TestWithParam<TakenBack> {};
+
+TEST_P(FigureTakenBack, leavesTheFigureOfTheAddsBefore) {
+    const TakenBack& c = GetParam();
+    figure::Figure figure;
+    figure::Figure before;
+    std::vector<figure::FigureRecord> takenBack;
+    for (std::size_t i = 0; i < c.adds.size(); ++i) {
+        figure.add(letterDot(c.adds[i]));
+        if (i < c.adds.size() - c.last) {
+            before.add(letterDot(c.adds[i]));
+        } else {
+            takenBack.push_back(letterDot(c.adds[i]));
+        }
+    }
+    ASSERT_TRUE(figure.removeLast(takenBack));
+    EXPECT_EQ(letters(figure), letters(before));
+    EXPECT_EQ(figure.size(), before.size());
+    // The index still tells each record: drawn again, it moves rather than doubles.
+    for (const char letter : std::string("abcd")) {
+        figure.add(letterDot(letter));
+        before.add(letterDot(letter));
+        EXPECT_EQ(letters(figure), letters(before)) << "after " << letter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FigureTakenBack,
+                         testing::Values(TakenBack{"abc", 1}, TakenBack{"abc", 3},
+                                         TakenBack{"abca", 1}, TakenBack{"abcb", 1},
+                                         TakenBack{"aa", 1}, TakenBack{"aa", 2},
+                                         TakenBack{"abab", 2}, TakenBack{"abcab", 3},
+                                         TakenBack{"abcacba", 4}, TakenBack{"ababab", 6}));
+
+// Records other than the last adds are not taken back, and the figure stays as it was.
+TEST(FigureTakenBack, refusesOtherRecords) {
+    figure::Figure figure;
+    for (const char letter : std::string("abca")) {
+        figure.add(letterDot(letter));
+    }
+    EXPECT_FALSE(figure.removeLast({letterDot('c')}));
+    EXPECT_FALSE(figure.removeLast({letterDot('a'), letterDot('c')}));
+    EXPECT_FALSE(figure.removeLast(std::vector<figure::FigureRecord>(5, letterDot('a'))));
+    EXPECT_EQ(letters(figure), "bca");
+    figure.clear();
+    figure.add(letterDot('a'));
+    EXPECT_FALSE(figure.removeLast({letterDot('a'), letterDot('a')}));
+    EXPECT_EQ(letters(figure), "a");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -98,7 +98,8 @@ QString difference(const QImage& seen, const QImage& wanted) {
 }
 
 // The moves of a row: '5' "TRACCIA LE CURVE", '4' the chords button, 'c' "Cancella gli ultimi
-// dati", 'a' the window activated again, 'u' Ctrl+Z, 'r' Ctrl+Y. Each set takes the next inputs.
+// dati", 'a' the window activated again, 'u' Ctrl+Z, 'r' Ctrl+Y, 'i' the event loop idle once.
+// Each set takes the next inputs.
 // The window's first activation (inputs 0) comes before them.
 struct Press {
     char kind = '5'; // '5', '4', 'c' (a step), or 'A' (an activation's axes, no step)
@@ -214,6 +215,22 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets_data() {
         << QString(QStringLiteral("4").repeated(9) + QStringLiteral("u")) << 0 << 9;
     QTest::newRow("chords, undos from a checkpoint")
         << QString(QStringLiteral("4").repeated(12) + QStringLiteral("u").repeated(3)) << 0 << 10;
+    // The image of the plot before each of the last steps, taken when the loop is idle or when
+    // the next step begins: the undos of those steps put back only what the step drew over.
+    QTest::newRow("idle between sets, the last undone")
+        << QString(QStringLiteral("5i").repeated(6) + QStringLiteral("u")) << 0 << 6;
+    QTest::newRow("idle between sets, the last few undone, one redone")
+        << QString(QStringLiteral("5i4i").repeated(3) + QStringLiteral("uuuuir")) << 0 << 4;
+    QTest::newRow("no idle, the last few undone")
+        << QString(QStringLiteral("54").repeated(3) + QStringLiteral("uuu")) << 0 << 4;
+    QTest::newRow("undone, drawn over, undone again")
+        << QString(QStringLiteral("5i5i5iu5iuu")) << 0 << 2;
+    QTest::newRow("undo, redo, undo of the last") << QString(QStringLiteral("5i5iurui")) << 0 << 2;
+    QTest::newRow("idle after a clear, undone") << QString(QStringLiteral("5i5ici5iuu")) << 0 << 3;
+    QTest::newRow("idle after an activation, undone")
+        << QString(QStringLiteral("5iai5iuu")) << 0 << 2;
+    QTest::newRow("a set again a colour cycle later, undone")
+        << QString(QStringLiteral("5i").repeated(14) + QStringLiteral("uu")) << 0 << 13;
     QTest::newRow("many, undone past a clear")
         << QString(QStringLiteral("5").repeated(10) + QStringLiteral("c") +
                    QStringLiteral("5").repeated(10) + QStringLiteral("u").repeated(13))
@@ -252,6 +269,9 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets() {
             break;
         case 'r':
             pressKeys(plot, Qt::Key_Y, Qt::ControlModifier);
+            break;
+        case 'i':
+            QCoreApplication::processEvents();
             break;
         default:
             QFAIL("unknown move");
@@ -297,6 +317,8 @@ void UndoTest::sequencesGiveThePlotOfTheRemainingSets() {
     // The figure lost what was undone: it replays to the canvas.
     const QString figure = difference(figurePixels(plot), plot.canvas().image());
     QVERIFY2(figure.isEmpty(), qPrintable(figure));
+    // And it holds the reference's records, in its order (what the exports write).
+    QVERIFY(plot.plot().figure().snapshot() == reference.plot().figure().snapshot());
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QStringLiteral(" | "))));
 }
 
