@@ -17,6 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +181,55 @@ void wholeWindowRepaint(benchmark::State& state, QSize size) {
     state.counters["painted_px"] = static_cast<double>(area(watch.painted()));
 }
 
+// Every thread of the process kept on the processor the calling thread runs on, while it lives.
+// Qt's raster engine hands the rows of a large blend to its thread pool and waits for them, so a
+// whole repaint otherwise takes as long as the pool's threads take to wake up on the other
+// processors and to get them from whatever else runs there.
+class OnOneProcessor {
+public:
+    OnOneProcessor() {
+        sched_getaffinity(0, sizeof(before_), &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        setAll(one);
+    }
+    ~OnOneProcessor() { setAll(before_); }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+private:
+    static void setAll(const cpu_set_t& set) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            const auto id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+            sched_setaffinity(id, sizeof(set), &set);
+        }
+    }
+
+    cpu_set_t before_{};
+};
+
+// The same repaint with the pool's threads on the processor of the GUI thread: the whole work of
+// the repaint, without the wait for other processors, which moved it by up to 3.5x from one
+// process to the next.
+void wholeWindowRepaintOnOneProcessor(benchmark::State& state, QSize size) {
+    windows::Form4& form = plotWindow(size);
+    settle(form);
+    PaintWatch watch(form);
+    // Warmed: the backing store and the pool's threads used once before timing.
+    form.canvas().update();
+    watch.reset();
+    watch.waitForPaint();
+    const OnOneProcessor confined;
+    for (auto _ : state) {
+        form.canvas().update();
+        watch.reset();
+        watch.waitForPaint();
+    }
+    state.counters["painted_px"] = static_cast<double>(area(watch.painted()));
+}
+
 // The least work that brings the same area of the retained image into an image of the window's
 // size.
 void copyFloor(benchmark::State& state, const QImage& source, const QRegion& area) {
@@ -219,6 +272,9 @@ void registerRepaintBenchmarks() {
         benchmark::RegisterBenchmark(scroll.c_str(), scrollChangeRepaint, size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(whole.c_str(), wholeWindowRepaint, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((whole + "/one_processor").c_str(),
+                                     wholeWindowRepaintOnOneProcessor, size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((whole + "/floor").c_str(), [size](benchmark::State& state) {
             const QImage& image = plotWindow(size).canvas().image();

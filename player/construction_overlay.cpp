@@ -50,7 +50,9 @@ void lineBounds(QPointF a, QPointF b, double margin, std::vector<QRect>& into) {
 
 ConstructionOverlay::ConstructionOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // Every pixel is painted (the veiled copy or the window colour), so Qt need not paint the
+    // canvas under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Costruzione della curva"));
     hide();

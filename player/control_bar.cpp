@@ -46,6 +46,26 @@ protected:
     }
 };
 
+// The angle's label: its size is that of the widest angle the bar shows (theta up to 90 degrees
+// in half degrees, the sine up to 1 in three decimals), so a new angle at every step neither
+// measures its text for the layout nor lays the bar out again.
+class AngleLabel : public QLabel {
+public:
+    explicit AngleLabel(QWidget* parent) : QLabel(parent) {
+        setText(ControlBar::angleText(88.5, 0.999));
+        hint_ = QLabel::sizeHint();
+        leastHint_ = QLabel::minimumSizeHint();
+        setMinimumWidth(fontMetrics().horizontalAdvance(text()) + 8);
+    }
+
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return leastHint_; }
+
+private:
+    QSize hint_;
+    QSize leastHint_;
+};
+
 QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& name,
                         const QString& tip) {
     auto* button = new QToolButton(parent);
@@ -75,9 +95,8 @@ ControlBar::ControlBar(QWidget* parent) : QFrame(parent) {
     slider_->setAccessibleName(QStringLiteral("Passo della costruzione"));
     slider_->setToolTip(QStringLiteral("Passo: frecce, Pag\u2191 Pag\u2193, Inizio, Fine"));
     slider_->setMinimumWidth(240);
-    angle_ = new QLabel(this);
     // As wide as the widest angle text, so the bar does not shift while it plays.
-    angle_->setMinimumWidth(angle_->fontMetrics().horizontalAdvance(angleText(88.5, 0.999)) + 8);
+    angle_ = new AngleLabel(this);
     speed_ = new QComboBox(this);
     speed_->setAccessibleName(QStringLiteral("Velocit\u00e0"));
     // A screen reader names a list box by its choice ("1×"); the label beside it says what it is.
