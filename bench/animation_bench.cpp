@@ -11,6 +11,7 @@
 #include "windows/form4.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSlider>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,8 @@ void animationFrame(benchmark::State& state, QSize size) {
     PaintWatch watch(form);
     long long painted = 0;
     long long frames = 0;
+    // As the whole repaint it is held against is measured.
+    const OnOneProcessor confined;
     for (auto _ : state) {
         if (player.step() >= player::ConstructionPlayer::kLastStep) {
             state.PauseTiming();
@@ -90,15 +93,31 @@ void jumpToTheEnd(benchmark::State& state, QSize size) {
 }
 
 // The whole window repainted while the construction is shown: the plot under its veil, the set
-// played so far and the parts over it.
+// played so far and the parts over it. The floor of a frame: the same pixels as the frames up to
+// that step leave on the screen (checked), all of them painted. On one processor, warmed.
 void dimmedField(benchmark::State& state, QSize size) {
+    constexpr int kStep = 120;
     windows::Form4& form = plotWindow(size);
     player::ConstructionPlayer& player = startPlay(form);
-    player.showStep(120);
-    settle(form);
+    while (player.step() < kStep) {
+        player.advance();
+        settle(form);
+    }
+    const QImage framed = backingImage(form);
+    // The overlay covers the canvas and paints every pixel of it, so the canvas is not repainted
+    // under it.
+    QWidget& field = player.overlay();
     PaintWatch watch(form);
+    field.update();
+    watch.waitForPaint();
+    if (!watch.painted().contains(field.geometry())) {
+        state.SkipWithError("the whole field was not repainted");
+    } else if (backingImage(form) != framed) {
+        state.SkipWithError("the frames and a whole repaint leave different pixels");
+    }
+    const OnOneProcessor confined;
     for (auto _ : state) {
-        form.canvas().update();
+        field.update();
         watch.reset();
         watch.waitForPaint();
     }
@@ -157,22 +176,22 @@ void registerAnimationBenchmarks() {
         benchmark::RegisterBenchmark(play.c_str(), wholePlay, size)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-        // A repaint of the whole window through Qt's widgets and backing store moved by up to
-        // 3.5x from one process to the next; a copy of the whole retained image into an image of
-        // the window's size, allocated once before timing, is memory traffic alone and stays put,
-        // so the goal is held against it.
+        // Against the whole window in the state the frame leaves it, on one processor: see
+        // OnOneProcessor for why a whole repaint is not timed across the pinned processors.
         summaryRows().push_back({"animation frame " + sizeName(size) +
-                                     " / copy of the whole window's image (a stable full repaint)",
+                                     " / whole repaint of the window as it shows (same pixels, "
+                                     "one processor)",
                                  {frame, ""},
-                                 {whole + "/floor", ""},
+                                 {dimmed, ""},
                                  "us",
                                  0.2});
-        summaryRows().push_back(
-            {"animation frame " + sizeName(size) + " / repaint of the whole window",
-             {frame, ""},
-             {whole, ""},
-             "us",
-             0.0});
+        summaryRows().push_back({"animation frame " + sizeName(size) +
+                                     " / whole repaint of the window without the construction "
+                                     "(one processor)",
+                                 {frame, ""},
+                                 {whole + "/one_processor", ""},
+                                 "us",
+                                 0.0});
         summaryRows().push_back(
             {"area repainted by an animation frame " + sizeName(size) + " / whole window",
              {frame, "painted_px"},
@@ -188,7 +207,7 @@ void registerAnimationBenchmarks() {
         summaryRows().push_back({"repaint of the whole window over the dimmed field " +
                                      sizeName(size) + " / without the construction",
                                  {dimmed, ""},
-                                 {whole, ""},
+                                 {whole + "/one_processor", ""},
                                  "us",
                                  0.0});
         summaryRows().push_back({"slowest frame of a whole play " + sizeName(size) + " / 16 ms",

@@ -10,13 +10,18 @@
 #include "windows/form3.h"
 #include "windows/form4.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include <sched.h>
+
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -150,6 +155,41 @@ bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+void setEveryThread(const cpu_set_t& set) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const auto id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        sched_setaffinity(id, sizeof(set), &set);
+    }
+}
+
+} // namespace
+
+OnOneProcessor::OnOneProcessor() : before_(sizeof(cpu_set_t)) {
+    cpu_set_t before;
+    sched_getaffinity(0, sizeof(before), &before);
+    std::memcpy(before_.data(), &before, sizeof(before));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    setEveryThread(one);
+}
+
+OnOneProcessor::~OnOneProcessor() {
+    cpu_set_t before;
+    std::memcpy(&before, before_.data(), sizeof(before));
+    setEveryThread(before);
+}
+
+QImage backingImage(QWidget& window) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    return image != nullptr ? image->convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 long long area(const QRegion& region) {

@@ -4,6 +4,7 @@
 #include "curves/canvas.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QRegion>
 #include <QSize>
@@ -63,6 +64,26 @@ private:
     QWidget& window_;
     QRegion painted_;
 };
+
+// Every thread of the process kept on the processor the calling thread runs on, while it lives.
+// Qt's raster engine hands the rows of a large blend to its thread pool and waits for them, so a
+// repaint of a whole window otherwise takes as long as the pool's threads take to wake up on the
+// other processors and to get them from whatever else runs there: it moved by up to 3.5x from
+// one process to the next. On one processor the repaint is its whole work, done in turn.
+class OnOneProcessor {
+public:
+    OnOneProcessor();
+    ~OnOneProcessor();
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+private:
+    std::vector<unsigned char> before_; // the calling thread's affinity, a cpu_set_t
+};
+
+// What the window shows now, as its widgets painted it into the backing store (the offscreen
+// platform keeps it as an image).
+QImage backingImage(QWidget& window);
 
 // Number of pixels a region covers.
 long long area(const QRegion& region);

@@ -17,10 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
-#include <filesystem>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,38 +177,8 @@ void wholeWindowRepaint(benchmark::State& state, QSize size) {
     state.counters["painted_px"] = static_cast<double>(area(watch.painted()));
 }
 
-// Every thread of the process kept on the processor the calling thread runs on, while it lives.
-// Qt's raster engine hands the rows of a large blend to its thread pool and waits for them, so a
-// whole repaint otherwise takes as long as the pool's threads take to wake up on the other
-// processors and to get them from whatever else runs there.
-class OnOneProcessor {
-public:
-    OnOneProcessor() {
-        sched_getaffinity(0, sizeof(before_), &before_);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        setAll(one);
-    }
-    ~OnOneProcessor() { setAll(before_); }
-    OnOneProcessor(const OnOneProcessor&) = delete;
-    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
-
-private:
-    static void setAll(const cpu_set_t& set) {
-        std::error_code error;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-            const auto id = static_cast<pid_t>(std::stol(task.path().filename().string()));
-            sched_setaffinity(id, sizeof(set), &set);
-        }
-    }
-
-    cpu_set_t before_{};
-};
-
-// The same repaint with the pool's threads on the processor of the GUI thread: the whole work of
-// the repaint, without the wait for other processors, which moved it by up to 3.5x from one
-// process to the next.
+// The same repaint with the pool's threads on the processor of the GUI thread, warmed: the whole
+// work of the repaint, without the wait for other processors.
 void wholeWindowRepaintOnOneProcessor(benchmark::State& state, QSize size) {
     windows::Form4& form = plotWindow(size);
     settle(form);

@@ -275,7 +275,9 @@ QRegion ConstructionOverlay::tiles(const std::vector<QRect>& rects) const {
             grid.forEachCell(r, [&dirty](std::size_t cell) { dirty[cell] = 1; });
         }
     }
-    QRegion region;
+    // Row by row and left to right, each clipped to the overlay: already the bands a region is
+    // made of, handed over whole rather than merged in one by one.
+    std::vector<QRect> runs;
     for (int row = 0; row < grid.rows; ++row) {
         int column = 0;
         const auto at = [&](int c) {
@@ -291,10 +293,13 @@ QRegion ConstructionOverlay::tiles(const std::vector<QRect>& rects) const {
             while (column < grid.columns && at(column) != 0) {
                 ++column;
             }
-            region += QRect(first * kTile, row * kTile, (column - first) * kTile, kTile);
+            runs.push_back(QRect(first * kTile, row * kTile, (column - first) * kTile, kTile) &
+                           rect());
         }
     }
-    return region & rect();
+    QRegion region;
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
 }
 
 void ConstructionOverlay::showStep(int step, const MovingParts& parts) {
@@ -347,7 +352,18 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     if (!parts_) {
         return;
     }
-    const QRect area = event->region().boundingRect();
+    // The points and the letters are drawn clipped to their own boxes, where the region holds
+    // them: the raster engine clips a small shape to one rectangle far faster than to the region's
+    // squares, and the box holds every pixel the shape touches (the smoothed rim included), so the
+    // pixels are the same. A long line's box would cost more to clip to than it saves.
+    const QRegion& region = event->region();
+    const auto within = [&painter, &region](const QRect& box) {
+        if (!region.intersects(box)) {
+            return false;
+        }
+        painter.setClipRect(box);
+        return true;
+    };
     // Lines unsmoothed, like the canvas's own: crisp at these widths and cheaper.
     const std::array<QPen, 3> pens = {
         QPen(QColor(colours_[0]), kSegmentPen, Qt::SolidLine, Qt::RoundCap),
@@ -362,13 +378,16 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(engine::windowColour(), 1.0));
     for (std::size_t i = 0; i < parts_->points.size(); ++i) {
-        if (const std::optional<QPointF>& point = parts_->points[i]) {
+        if (const std::optional<QPointF>& point = parts_->points[i];
+            point && within(QRectF(*point - QPointF(kPointMargin, kPointMargin),
+                                   QSizeF(2 * kPointMargin, 2 * kPointMargin))
+                                .toAlignedRect())) {
             painter.setBrush(QColor(i == MovingParts::P ? colours_[2] : colours_[0]));
             painter.drawEllipse(*point, kPointDiameter / 2.0, kPointDiameter / 2.0);
         }
     }
     for (std::size_t i = 0; i < placed_.size(); ++i) {
-        if (placed_[i] && placed_[i]->intersects(area)) {
+        if (placed_[i] && within(*placed_[i])) {
             painter.drawImage(placed_[i]->topLeft(), labels_[i]);
         }
     }
