@@ -93,8 +93,9 @@ void jumpToTheEnd(benchmark::State& state, QSize size) {
 }
 
 // The whole window repainted while the construction is shown: the plot under its veil, the set
-// played so far and the parts over it. The floor of a frame: the same pixels as the frames up to
-// that step leave on the screen (checked), all of them painted. On one processor, warmed.
+// played so far and the parts over it, at each step in turn. The floor of a frame: the same pixels
+// as the frames up to that step leave on the screen (checked at one step), all of them painted.
+// On one processor, warmed.
 void dimmedField(benchmark::State& state, QSize size) {
     constexpr int kStep = 120;
     windows::Form4& form = plotWindow(size);
@@ -117,6 +118,15 @@ void dimmedField(benchmark::State& state, QSize size) {
     }
     const OnOneProcessor confined;
     for (auto _ : state) {
+        // Through the steps as the frames go, each frame's own repaint left out of the time.
+        state.PauseTiming();
+        if (player.step() >= player::ConstructionPlayer::kLastStep) {
+            player.showStep(0);
+        } else {
+            player.advance();
+        }
+        settle(form);
+        state.ResumeTiming();
         field.update();
         watch.reset();
         watch.waitForPaint();

@@ -87,8 +87,7 @@ void ConstructionOverlay::begin(const QImage& finished, std::vector<StepTrail> t
     layer_ = QImage(QSize(static_cast<int>(std::ceil(width() * dpr)),
                           static_cast<int>(std::ceil(height() * dpr))),
                     QImage::Format_ARGB32_Premultiplied);
-    layer_.fill(Qt::transparent);
-    layerStep_ = -1;
+    clearLayer();
     step_ = -1;
     parts_.reset();
     placed_ = {};
@@ -111,6 +110,8 @@ void ConstructionOverlay::end() {
     trails_.shrink_to_fit();
     layer_ = QImage();
     veiled_ = QImage();
+    layerSquares_.clear();
+    layerSquares_.shrink_to_fit();
     layerStep_ = -1;
     step_ = -1;
     parts_.reset();
@@ -126,9 +127,8 @@ void ConstructionOverlay::resizeEvent(QResizeEvent* event) {
         layer_ = QImage(QSize(static_cast<int>(std::ceil(width() * dpr)),
                               static_cast<int>(std::ceil(height() * dpr))),
                         QImage::Format_ARGB32_Premultiplied);
-        layer_.fill(Qt::transparent);
         const int shown = layerStep_;
-        layerStep_ = -1;
+        clearLayer();
         drawTrail(shown);
         update();
     }
@@ -219,12 +219,25 @@ ConstructionOverlay::placeLabels(const MovingParts& parts) const {
     return rects;
 }
 
+void ConstructionOverlay::clearLayer() {
+    layer_.fill(Qt::transparent);
+    layerSquares_.assign(engine::Grid::covering(width(), height(), kTile).cells(), 0);
+    layerStep_ = -1;
+}
+
 void ConstructionOverlay::drawTrail(int step) {
     if (step < layerStep_) {
-        layer_.fill(Qt::transparent);
-        layerStep_ = -1;
+        clearLayer();
     }
+    const engine::Grid grid = engine::Grid::covering(width(), height(), kTile);
+    std::vector<QRect> bounds;
     for (int k = layerStep_ + 1; k <= step && k < static_cast<int>(trails_.size()); ++k) {
+        // What the step draws lies within the bounds its repaint is asked for.
+        bounds.clear();
+        trailBounds(k, bounds);
+        for (const QRect& r : bounds) {
+            grid.forEachCell(r, [this](std::size_t cell) { layerSquares_[cell] = 1; });
+        }
         for (const TrailShape& shape : trails_[static_cast<std::size_t>(k)]) {
             if (shape.dot) {
                 engine::rasterDot(layer_, *shape.dot, shape.client);
@@ -332,6 +345,44 @@ void ConstructionOverlay::showStep(int step, const MovingParts& parts) {
     update(lastDamage_);
 }
 
+void ConstructionOverlay::blendLayer(QPainter& painter, const QRect& area) const {
+    const engine::Grid grid = engine::Grid::covering(width(), height(), kTile);
+    if (layer_.isNull() || area.isEmpty() || layerSquares_.size() != grid.cells()) {
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    const auto blend = [&](const QRect& piece) {
+        if (!piece.isEmpty()) {
+            painter.drawImage(QRectF(piece), layer_,
+                              QRectF(piece.x() * dpr, piece.y() * dpr, piece.width() * dpr,
+                                     piece.height() * dpr));
+        }
+    };
+    const int left = std::clamp(area.left() / kTile, 0, grid.columns - 1);
+    const int right = std::clamp(area.right() / kTile, 0, grid.columns - 1);
+    const int top = std::clamp(area.top() / kTile, 0, grid.rows - 1);
+    const int bottom = std::clamp(area.bottom() / kTile, 0, grid.rows - 1);
+    for (int row = top; row <= bottom; ++row) {
+        const auto held = [&](int column) {
+            return layerSquares_[static_cast<std::size_t>(row) *
+                                     static_cast<std::size_t>(grid.columns) +
+                                 static_cast<std::size_t>(column)] != 0;
+        };
+        int column = left;
+        while (column <= right) {
+            if (!held(column)) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column <= right && held(column)) {
+                ++column;
+            }
+            blend(area & QRect(first * kTile, row * kTile, (column - first) * kTile, kTile));
+        }
+    }
+}
+
 void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const double dpr = devicePixelRatioF();
@@ -342,12 +393,7 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
         } else {
             painter.fillRect(r, engine::windowColour());
         }
-        const QRect drawn = r & trailArea_;
-        if (!layer_.isNull() && !drawn.isEmpty()) {
-            painter.drawImage(QRectF(drawn), layer_,
-                              QRectF(drawn.x() * dpr, drawn.y() * dpr, drawn.width() * dpr,
-                                     drawn.height() * dpr));
-        }
+        blendLayer(painter, r & trailArea_);
     }
     if (!parts_) {
         return;

@@ -9,6 +9,8 @@
 #include <QRegion>
 #include <QWidget>
 
+class QPainter;
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -84,6 +86,9 @@ protected:
 private:
     void makeLabels();
     void drawTrail(int step);
+    void clearLayer();
+    // Blends the layer's squares that hold anything within the area, in logical pixels.
+    void blendLayer(QPainter& painter, const QRect& area) const;
     // What the set drew at the step and what the parts cover, in logical pixels.
     void trailBounds(int step, std::vector<QRect>& into) const;
     void partBounds(const MovingParts& parts, std::vector<QRect>& into) const;
@@ -98,6 +103,9 @@ private:
     QRect trailArea_;
     // The last step whose drawing is in the layer; -1 for none.
     int layerStep_ = -1;
+    // Which of the squares the repaint is gathered on hold anything of the layer, row by row: the
+    // others are not blended at all.
+    std::vector<unsigned char> layerSquares_;
     int step_ = -1;
     std::optional<MovingParts> parts_;
     std::array<QImage, kLetters> labels_;
