@@ -141,7 +141,7 @@ PaintWatch::~PaintWatch() {
 void PaintWatch::waitForPaint() {
     QElapsedTimer timer;
     timer.start();
-    while (painted_.isEmpty() && timer.elapsed() < 1000) {
+    while (pieces_.empty() && timer.elapsed() < 1000) {
         QCoreApplication::processEvents();
     }
 }
@@ -150,8 +150,10 @@ bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == &window_) {
-            const QRegion region = static_cast<QPaintEvent*>(event)->region();
-            painted_ += region.translated(widget->mapTo(&window_, QPoint(0, 0)));
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            if (!region.isEmpty()) {
+                pieces_.push_back(region.translated(widget->mapTo(&window_, QPoint(0, 0))));
+            }
         }
     }
     return QObject::eventFilter(watched, event);
@@ -190,6 +192,14 @@ QImage backingImage(QWidget& window) {
     QCoreApplication::processEvents();
     const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
     return image != nullptr ? image->convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QRegion PaintWatch::painted() const {
+    QRegion all;
+    for (const QRegion& piece : pieces_) {
+        all += piece;
+    }
+    return all;
 }
 
 long long area(const QRegion& region) {

@@ -52,8 +52,9 @@ public:
     explicit PaintWatch(QWidget& window);
     ~PaintWatch() override;
 
-    void reset() { painted_ = QRegion(); }
-    const QRegion& painted() const { return painted_; }
+    void reset() { pieces_.clear(); }
+    // Their union, worked out when asked for rather than at each paint event, which is timed.
+    QRegion painted() const;
     // Runs the event loop until something has been painted (or a second passed).
     void waitForPaint();
 
@@ -62,7 +63,7 @@ protected:
 
 private:
     QWidget& window_;
-    QRegion painted_;
+    std::vector<QRegion> pieces_;
 };
 
 // Every thread of the process kept on the processor the calling thread runs on, while it lives.

@@ -386,7 +386,11 @@ void ConstructionOverlay::blendLayer(QPainter& painter, const QRect& area) const
 void ConstructionOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const double dpr = devicePixelRatioF();
+    // Each rectangle of the region clipped to itself: the raster engine then copies and blends the
+    // images row by row (no span clipping against the region, no hand-over of a large blend to its
+    // thread pool), and nothing is drawn outside the rectangle either way.
     for (const QRect& r : event->region()) {
+        painter.setClipRect(r);
         const QRectF device(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
         if (veiled_.rect().contains(device.toAlignedRect())) {
             painter.drawImage(QRectF(r), veiled_, device);
@@ -395,6 +399,7 @@ void ConstructionOverlay::paintEvent(QPaintEvent* event) {
         }
         blendLayer(painter, r & trailArea_);
     }
+    painter.setClipping(false);
     if (!parts_) {
         return;
     }
