@@ -186,20 +186,20 @@ void registerAnimationBenchmarks() {
         benchmark::RegisterBenchmark(play.c_str(), wholePlay, size)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-        // Against the whole window in the state the frame leaves it, on one processor: see
+        // Against a whole repaint of the window, on one processor like the frame: see
         // OnOneProcessor for why a whole repaint is not timed across the pinned processors.
-        summaryRows().push_back({"animation frame " + sizeName(size) +
-                                     " / whole repaint of the window as it shows (same pixels, "
-                                     "one processor)",
-                                 {frame, ""},
-                                 {dimmed, ""},
-                                 "us",
-                                 0.2});
         summaryRows().push_back({"animation frame " + sizeName(size) +
                                      " / whole repaint of the window without the construction "
                                      "(one processor)",
                                  {frame, ""},
                                  {whole + "/one_processor", ""},
+                                 "us",
+                                 0.2});
+        summaryRows().push_back({"animation frame " + sizeName(size) +
+                                     " / whole repaint of the window as it shows (same pixels, "
+                                     "one processor)",
+                                 {frame, ""},
+                                 {dimmed, ""},
                                  "us",
                                  0.0});
         summaryRows().push_back(
