@@ -13,11 +13,17 @@ void CanvasCache::keep(const Key& key) {
         }
     }
     images_.push_back(snapshot(key));
-    uncapped_ = true;
+    added_ = true;
 }
 
-void CanvasCache::prune(const std::function<bool(const Key&)>& valid, std::uint64_t preferred) {
-    std::erase_if(images_, [&valid](const Image& image) { return !valid(image.key); });
+void CanvasCache::prune(const std::function<bool(const Key&)>& valid,
+                        const std::function<std::uint64_t()>& preferredNow) {
+    const std::size_t dropped =
+        std::erase_if(images_, [&valid](const Image& image) { return !valid(image.key); });
+    if (dropped == 0 && !added_) {
+        return;
+    }
+    const std::uint64_t preferred = preferredNow();
     std::sort(images_.begin(), images_.end(),
               [](const Image& a, const Image& b) { return a.key.position > b.key.position; });
     // In the order they are worth keeping: the newest few, whatever their place, serve the next
@@ -53,9 +59,9 @@ void CanvasCache::prune(const std::function<bool(const Key&)>& valid, std::uint6
         take([](std::uint64_t) { return true; });
     }
     images_ = std::move(chosen);
-    if (uncapped_) {
+    if (added_) {
         capBytes();
-        uncapped_ = false;
+        added_ = false;
     }
     std::sort(images_.begin(), images_.end(),
               [](const Image& a, const Image& b) { return a.key.position > b.key.position; });
@@ -124,8 +130,13 @@ void CanvasCache::shows(const Image& image) {
         return;
     }
     canvas_.takeChangedSquares();
-    mirror_ = image.pieces;
-    mirrorShares_ = image.shares;
+    // Mostly the same squares: only those of the steps between differ.
+    for (std::size_t i = 0; i < mirror_.size(); ++i) {
+        if (mirrorShares_[i] != image.shares[i]) {
+            mirror_[i] = image.pieces[i];
+            mirrorShares_[i] = image.shares[i];
+        }
+    }
 }
 
 CanvasCache::Image CanvasCache::snapshot(const Key& key) {

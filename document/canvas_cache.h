@@ -51,7 +51,9 @@ public:
     // Drops the images that no longer show a state of the plot and keeps the few that serve the
     // next undos best: the newest, the one `preferred` names (the plot before its last clearing,
     // whose undo would otherwise draw every set again) and a spread of older ones.
-    void prune(const std::function<bool(const Key&)>& valid, std::uint64_t preferred);
+    // Asks for `preferred` only when there is a choice to make: when an image came or went.
+    void prune(const std::function<bool(const Key&)>& valid,
+               const std::function<std::uint64_t()>& preferred);
     void clear() { images_.clear(); }
 
     // The newest image at a position in (after, upTo]; null when none.
@@ -74,8 +76,9 @@ private:
 
     engine::CanvasWidget& canvas_;
     std::vector<Image> images_;
-    // Whether an image came since the bytes were last bounded (dropping one only lowers them).
-    bool uncapped_ = false;
+    // Whether an image came since the last pruning. Without one, and none dropped, the choice
+    // stands: it only ever drops images, and the bounds held already.
+    bool added_ = false;
     // The canvas image as the last snapshot took it.
     std::vector<engine::CanvasWidget::Piece> mirror_;
     std::vector<qint64> mirrorShares_;

@@ -424,7 +424,7 @@ void PlotDocument::pruneCache() {
                 command(static_cast<std::size_t>(key.position - forgotten_ - 1));
             return last->id == key.stepId && last->drawing.records.size() == key.records;
         },
-        beforeLastClearing());
+        [this] { return beforeLastClearing(); });
 }
 
 void PlotDocument::wantRecentImage() {

@@ -168,7 +168,10 @@ void CanvasWidget::restoreArea(const std::vector<Piece>& earlier, const QRect& a
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         QRegion uncovered(target);
         for (const Piece& piece : earlier) {
-            uncovered -= QRect(piece.at, piece.image.size());
+            const QRect placed(piece.at, piece.image.size());
+            if (placed.intersects(target)) {
+                uncovered -= placed;
+            }
         }
         for (const QRect& rect : uncovered) {
             painter.fillRect(rect, windowColour());
