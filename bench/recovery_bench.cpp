@@ -57,8 +57,16 @@ void curveSet(benchmark::State& state, bool followed) {
         settle(form);
         state.ResumeTiming();
     }
-    // The floor runs second: both have drawn as many sets, so they show the same pixels.
-    if (!followed && plots().followed.plot().canvasImage() != plots().alone.plot().canvasImage()) {
+    // Repetitions interleave in any order: the plot behind draws sets until both have drawn as
+    // many, and then they must show the same pixels.
+    windows::Form4& a = plots().followed;
+    windows::Form4& b = plots().alone;
+    while (a.document().sets().size() != b.document().sets().size()) {
+        (a.document().sets().size() < b.document().sets().size() ? a : b).Command5_Click();
+    }
+    settle(a);
+    settle(b);
+    if (a.plot().canvasImage() != b.plot().canvasImage()) {
         state.SkipWithError("the followed plot differs from the other");
     }
 }

@@ -30,7 +30,18 @@ cmake --build --preset ci-gcc -j "$jobs"
 ctest --preset ci-gcc -j "$jobs"
 
 step "benchmarks: run each once so they keep working (no timing is checked)"
-./build-ci/bench/morventa_bench --benchmark_min_time=0 --curve_sets=1000
+# A floor whose output differs from the program's stops its benchmark with an error, which
+# Google Benchmark reports but does not exit on: the JSON record tells.
+bench_json="$(mktemp)"
+./build-ci/bench/morventa_bench --benchmark_min_time=0 --curve_sets=1000 \
+    --benchmark_out="$bench_json" --benchmark_out_format=json
+if grep -q '"error_occurred": true' "$bench_json"; then
+    echo "benchmarks that stopped with an error:" >&2
+    grep -E '"(run_name|error_message)"' "$bench_json" | grep -B1 '"error_message"' >&2
+    rm -f "$bench_json"
+    exit 1
+fi
+rm -f "$bench_json"
 bash bench/startup.sh build-ci 1
 
 step "clang++ build, warnings as errors, and the tests that need no X server"
