@@ -1,8 +1,10 @@
 #include "document/canvas_cache.h"
 
 #include "engine/grid.h"
+#include "engine/palette.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace document {
 
@@ -139,6 +141,22 @@ void CanvasCache::shows(const Image& image) {
     }
 }
 
+namespace {
+
+// Whether every pixel of the square is the window colour, as a cleared canvas holds it.
+bool blankSquare(const QImage& image, const QRect& square, quint32 blank) {
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + square.left();
+        if (!std::all_of(row, row + square.width(),
+                         [blank](quint32 pixel) { return pixel == blank; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 CanvasCache::Image CanvasCache::snapshot(const Key& key) {
     std::vector<unsigned char> changed = canvas_.takeChangedSquares();
     const QImage& image = canvas_.image();
@@ -146,16 +164,29 @@ CanvasCache::Image CanvasCache::snapshot(const Key& key) {
     const engine::Grid squares = engine::Grid::covering(image.width(), image.height(), side);
     if (mirrorSize_ != image.size() || mirror_.size() != squares.cells()) {
         mirror_.assign(squares.cells(), engine::CanvasWidget::Piece{});
-        mirrorShares_.assign(squares.cells(), 0);
+        mirrorShares_.assign(squares.cells(), kNotTaken);
         mirrorSize_ = image.size();
     }
+    // Most of a plot is the window colour, which the canvas puts back where a piece holds no
+    // image: such a square is kept as none, not copied.
+    std::optional<quint32> blank;
+    if (image.depth() == 32) {
+        QImage one(1, 1, image.format());
+        one.fill(engine::windowColour());
+        blank = *reinterpret_cast<const quint32*>(one.constScanLine(0));
+    }
     for (std::size_t i = 0; i < mirror_.size(); ++i) {
-        if ((i < changed.size() && changed[i] != 0) || mirror_[i].image.isNull()) {
+        if ((i < changed.size() && changed[i] != 0) || mirrorShares_[i] == kNotTaken) {
             const auto row = static_cast<int>(i / static_cast<std::size_t>(squares.columns));
             const auto column = static_cast<int>(i % static_cast<std::size_t>(squares.columns));
             const QRect square = QRect(column * side, row * side, side, side) & image.rect();
-            mirror_[i] = {square.topLeft(), image.copy(square)};
-            mirrorShares_[i] = mirror_[i].image.cacheKey();
+            if (blank && blankSquare(image, square, *blank)) {
+                mirror_[i] = {square.topLeft(), QImage()};
+                mirrorShares_[i] = kBlank;
+            } else {
+                mirror_[i] = {square.topLeft(), image.copy(square)};
+                mirrorShares_[i] = mirror_[i].image.cacheKey();
+            }
         }
     }
     return Image{key, mirror_, mirrorShares_, mirrorSize_};

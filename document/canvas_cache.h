@@ -38,7 +38,7 @@ public:
         Key key;
         // In squares; a square unchanged since the image before is shared with it.
         std::vector<engine::CanvasWidget::Piece> pieces;
-        // Each piece's QImage::cacheKey, equal where a square is shared.
+        // Each piece's QImage::cacheKey, equal where a square is shared (kBlank: no image).
         std::vector<qint64> shares;
         // The canvas image's size then.
         QSize size;
@@ -81,6 +81,10 @@ private:
     bool added_ = false;
     // The canvas image as the last snapshot took it.
     std::vector<engine::CanvasWidget::Piece> mirror_;
+    // Each square's image key; kNotTaken for none yet, kBlank for one all of the window colour,
+    // kept without an image. No image has either key.
+    static constexpr qint64 kNotTaken = 0;
+    static constexpr qint64 kBlank = -1;
     std::vector<qint64> mirrorShares_;
     QSize mirrorSize_;
 };

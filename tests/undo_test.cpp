@@ -178,6 +178,7 @@ private slots:
     void aRunThatDrewNothingIsNoStep();
     void setsDrawnAtAnotherSizeComeBackWhereTheyWere();
     void playsTheMostRecentSetLeft();
+    void imagesHoldOnlyTheSquaresDrawnOn();
     void boundsHoldEveryPixelALineSets_data();
     void boundsHoldEveryPixelALineSets();
 };
@@ -515,6 +516,49 @@ void UndoTest::playsTheMostRecentSetLeft() {
 
 // What an undo restores and what an export frames: every pixel the canvas's line sets lies within
 // the bounds, which stand at most two pixels beyond them on any side.
+// The undo's images copy no square that is all window colour: after the axes and one set, the
+// images of both hold no more than the squares with something drawn on them in each, and the
+// set's undo, from such an image, gives the axes again.
+void UndoTest::imagesHoldOnlyTheSquaresDrawnOn() {
+    const auto bytesDrawnOn = [](const QImage& image) {
+        QImage blank(1, 1, image.format());
+        blank.fill(engine::windowColour());
+        const QRgb background = blank.pixel(0, 0);
+        const int side = engine::CanvasWidget::kChangeSquare;
+        qsizetype bytes = 0;
+        for (int top = 0; top < image.height(); top += side) {
+            for (int left = 0; left < image.width(); left += side) {
+                const QRect square = QRect(left, top, side, side) & image.rect();
+                bool any = false;
+                for (int y = square.top(); y <= square.bottom() && !any; ++y) {
+                    for (int x = square.left(); x <= square.right() && !any; ++x) {
+                        any = image.pixel(x, y) != background;
+                    }
+                }
+                if (any) {
+                    bytes += qsizetype{square.width()} * square.height() * 4;
+                }
+            }
+        }
+        return bytes;
+    };
+    test::RecordedMessages messages;
+    test::TestFlow flow;
+    windows::Form4& plot = openPlotAt(flow, 0);
+    const QImage axes = plot.canvas().image();
+    QTest::mouseClick(plot.Command5, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QImage& image = plot.canvas().image();
+    const qsizetype drawnOn = bytesDrawnOn(axes) + bytesDrawnOn(image);
+    QVERIFY(drawnOn > 0);
+    QVERIFY2(drawnOn < image.sizeInBytes() / 2, qPrintable(QString::number(drawnOn)));
+    const qsizetype held = plot.document().checkpointBytes();
+    QVERIFY2(held > 0 && held <= drawnOn,
+             qPrintable(QStringLiteral("%1 of %2").arg(held).arg(drawnOn)));
+    plot.document().undo();
+    QCOMPARE(plot.canvas().image(), axes);
+}
+
 void UndoTest::boundsHoldEveryPixelALineSets_data() {
     QTest::addColumn<int>("pen");
     QTest::addColumn<QLineF>("line");
