@@ -28,4 +28,10 @@ void AngleBanner::showAngle(double theta, double sine) {
     setText(ControlBar::angleText(theta, sine));
 }
 
+void AngleBanner::paintEvent(QPaintEvent* event) {
+    if (!texts_.paint(*this)) {
+        QLabel::paintEvent(event);
+    }
+}
+
 } // namespace player

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/laid_out_text.h"
+
 #include <QLabel>
 
 namespace player {
@@ -17,6 +19,12 @@ public:
     explicit AngleBanner(QWidget* parent);
 
     void showAngle(double theta, double sine);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LaidOutTexts texts_;
 };
 
 } // namespace player

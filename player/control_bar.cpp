@@ -1,5 +1,7 @@
 #include "player/control_bar.h"
 
+#include "player/laid_out_text.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +63,15 @@ public:
     QSize sizeHint() const override { return hint_; }
     QSize minimumSizeHint() const override { return leastHint_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!texts_.paint(*this)) {
+            QLabel::paintEvent(event);
+        }
+    }
+
 private:
+    LaidOutTexts texts_;
     QSize hint_;
     QSize leastHint_;
 };

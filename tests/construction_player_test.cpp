@@ -1491,6 +1491,49 @@ private slots:
         expectWhole(QStringLiteral("closed"));
     }
 
+    // The angle's texts, which keep their layouts, paint the pixels a plain QLabel of the same
+    // font, size and alignment paints: at every step of a play, and with a text that overflows
+    // its label (cut at its edges).
+    void angleTextsPaintAsAPlainLabel() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Text1->setText(QStringLiteral("1"));
+        plot.Text2->setText(QStringLiteral("2"));
+        plot.Command4_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        QVERIFY(player.isShown());
+        QLabel& bar = *player.bar().angleLabel();
+        QLabel& banner = player.banner();
+        const auto expectPlain = [](QLabel& label, const QString& when) {
+            QWidget parent;
+            parent.setPalette(label.palette());
+            QLabel plain(&parent);
+            plain.setFont(label.font());
+            plain.setAlignment(label.alignment());
+            plain.setContentsMargins(label.contentsMargins());
+            plain.setAutoFillBackground(label.autoFillBackground());
+            plain.setText(label.text());
+            plain.resize(label.size());
+            const QImage painted = label.grab().toImage();
+            const QString wrong = differences(painted, plain.grab().toImage());
+            QVERIFY2(wrong.isEmpty(), qPrintable(when + ": " + label.text() + ": " + wrong));
+        };
+        for (int step = 0;; ++step) {
+            expectPlain(bar, QStringLiteral("the bar at step %1").arg(step));
+            expectPlain(banner, QStringLiteral("the banner at step %1").arg(step));
+            if (step == kLast) {
+                break;
+            }
+            player.advance();
+        }
+        banner.setText(player::ControlBar::angleText(88.5, 0.999).repeated(3));
+        expectPlain(banner, QStringLiteral("an overflowing text"));
+        player.stop();
+    }
+
     // A frame asks Qt to repaint the parts that moved and the new dots, not the window.
     void aFrameRepaintsWhatMoved() {
         test::TestFlow flow;
