@@ -24,8 +24,8 @@ AngleBanner::AngleBanner(QWidget* parent) : QLabel(parent) {
     hide();
 }
 
-void AngleBanner::showAngle(double theta, double sine) {
-    setText(ControlBar::angleText(theta, sine));
+void AngleBanner::showAngle(const QString& text) {
+    setText(text);
 }
 
 void AngleBanner::paintEvent(QPaintEvent* event) {

@@ -18,7 +18,8 @@ public:
 
     explicit AngleBanner(QWidget* parent);
 
-    void showAngle(double theta, double sine);
+    // The angle as the bar shows it (ControlBar::angleText).
+    void showAngle(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

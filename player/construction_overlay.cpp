@@ -283,15 +283,24 @@ void ConstructionOverlay::partBounds(const MovingParts& parts, std::vector<QRect
 QRegion ConstructionOverlay::tiles(const std::vector<QRect>& rects) const {
     const engine::Grid grid = engine::Grid::covering(width(), height(), kTile);
     std::vector<unsigned char> dirty(grid.cells(), 0);
+    // Only the rows the rectangles reach are looked through.
+    int firstRow = grid.rows;
+    int lastRow = -1;
+    const auto columns = static_cast<std::size_t>(std::max(grid.columns, 1));
     for (const QRect& r : rects) {
         if (r.intersects(rect())) {
-            grid.forEachCell(r, [&dirty](std::size_t cell) { dirty[cell] = 1; });
+            grid.forEachCell(r, [&](std::size_t cell) {
+                dirty[cell] = 1;
+                const int row = static_cast<int>(cell / columns);
+                firstRow = std::min(firstRow, row);
+                lastRow = std::max(lastRow, row);
+            });
         }
     }
     // Row by row and left to right, each clipped to the overlay: already the bands a region is
     // made of, handed over whole rather than merged in one by one.
     std::vector<QRect> runs;
-    for (int row = 0; row < grid.rows; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         int column = 0;
         const auto at = [&](int c) {
             return dirty[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +

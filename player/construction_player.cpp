@@ -403,7 +403,7 @@ void ConstructionPlayer::show(int step) {
     const curves::PlayedStep& played = steps_[static_cast<std::size_t>(step)];
     overlay_->showStep(step, partsOf(played));
     bar_->showStep(step, played.theta, played.s);
-    banner_->showAngle(played.theta, played.s);
+    banner_->showAngle(bar_->angleLabel()->text());
 }
 
 QPointF ConstructionPlayer::toPixels(const curves::CanvasPoint& point) const {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -187,6 +188,16 @@ void ControlBar::showPlaying(bool playing) {
     play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     play_->setAccessibleName(playing ? QStringLiteral("Pausa") : QStringLiteral("Riproduci"));
     play_->setToolTip(play_->accessibleName() + QStringLiteral(" (Spazio)"));
+}
+
+void ControlBar::paintEvent(QPaintEvent* event) {
+    // The frame lies along the edges; what a step repaints (the slider, the angle) lies inside
+    // the layout's margins, clear of the frame's pen even where a pixel is split by the scale.
+    const int clear = frameWidth() + 2;
+    if (rect().adjusted(clear, clear, -clear, -clear).contains(event->region().boundingRect())) {
+        return;
+    }
+    QFrame::paintEvent(event);
 }
 
 int ControlBar::step() const {

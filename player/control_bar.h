@@ -52,6 +52,9 @@ signals:
     void previousSetPressed();
     void nextSetPressed();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QToolButton* play_;
     QSlider* slider_;

@@ -19,6 +19,7 @@
 #include <QBackingStore>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -1531,6 +1532,49 @@ private slots:
         }
         banner.setText(player::ControlBar::angleText(88.5, 0.999).repeated(3));
         expectPlain(banner, QStringLiteral("an overflowing text"));
+        player.stop();
+    }
+
+    // The bar's frame along its edges, as frames that repaint only inside the bar leave it on the
+    // screen, is the frame a plain QFrame of its shape and size draws.
+    void theBarKeepsItsFrame() {
+        test::TestFlow flow;
+        test::RecordedMessages messages;
+        windows::Form4& plot = openPlot(flow);
+        plot.Text1->setText(QStringLiteral("1"));
+        plot.Text2->setText(QStringLiteral("2"));
+        plot.Command4_Click();
+        player::ConstructionPlayer& player = plot.player();
+        player.setStepInterval(kNever);
+        QTest::keyClick(&plot, Qt::Key_F5);
+        for (int step = 1; step <= 20; ++step) {
+            player.advance();
+        }
+        const player::ControlBar& bar = player.bar();
+        QWidget parent;
+        parent.setPalette(bar.palette());
+        QFrame plain(&parent);
+        plain.setFrameShape(bar.frameShape());
+        plain.setFrameShadow(bar.frameShadow());
+        plain.setAutoFillBackground(bar.autoFillBackground());
+        plain.resize(bar.size());
+        const QImage reference = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = onScreen(plot);
+        const qreal dpr = plot.devicePixelRatioF();
+        const QPoint at = (QPointF(bar.pos()) * dpr).toPoint();
+        QCOMPARE(reference.size(), (QSizeF(bar.size()) * dpr).toSize());
+        const int ring = static_cast<int>(std::ceil((bar.frameWidth() + 1) * dpr));
+        int differ = 0;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                const bool edge = x < ring || y < ring || x >= reference.width() - ring ||
+                                  y >= reference.height() - ring;
+                if (edge && reference.pixel(x, y) != shown.pixel(at + QPoint(x, y))) {
+                    ++differ;
+                }
+            }
+        }
+        QCOMPARE(differ, 0);
         player.stop();
     }
 
