@@ -40,8 +40,14 @@ public:
           xPixels_(image.width() / static_cast<double>(scaleWidth)),
           yPixels_(image.height() / static_cast<double>(scaleHeight)) {}
 
-    void setScaleWidth(float width) override { width_ = width; }
-    void setScaleHeight(float height) override { height_ = height; }
+    void setScaleWidth(float width) override {
+        width_ = width;
+        xPixels_ = painter_.device()->width() / static_cast<double>(width);
+    }
+    void setScaleHeight(float height) override {
+        height_ = height;
+        yPixels_ = painter_.device()->height() / static_cast<double>(height);
+    }
     float scaleWidth() const override { return width_; }
     float scaleHeight() const override { return height_; }
     void setPenWidth(int pixels) override { pen_ = pixels; }
@@ -60,7 +66,7 @@ public:
     }
     void clear() override {}
 
-private:
+protected:
     QPainter painter_;
     float width_;
     float height_;
@@ -169,29 +175,16 @@ void calibrationFigure(benchmark::State& state, QSize size) {
 // The calibration figure the plainest way: the construction itself on a plain canvas, its axes
 // as square-capped lines and its one-pixel dots gathered and put down by one point call per run
 // of a colour, into a QImage.
-class PointsCanvas : public curves::Canvas {
+class PointsCanvas : public PixelCanvas {
 public:
     PointsCanvas(QImage& image, float scaleWidth, float scaleHeight)
-        : painter_(&image), width_(scaleWidth), height_(scaleHeight),
-          xPixels_(image.width() / static_cast<double>(scaleWidth)),
-          yPixels_(image.height() / static_cast<double>(scaleHeight)) {
+        : PixelCanvas(image, scaleWidth, scaleHeight) {
         points_.reserve(4096);
     }
     ~PointsCanvas() override { flush(); }
     PointsCanvas(const PointsCanvas&) = delete;
     PointsCanvas& operator=(const PointsCanvas&) = delete;
 
-    void setScaleWidth(float width) override {
-        width_ = width;
-        xPixels_ = painter_.device()->width() / static_cast<double>(width);
-    }
-    void setScaleHeight(float height) override {
-        height_ = height;
-        yPixels_ = painter_.device()->height() / static_cast<double>(height);
-    }
-    float scaleWidth() const override { return width_; }
-    float scaleHeight() const override { return height_; }
-    void setPenWidth(int pixels) override { pen_ = pixels; }
     void dot(float x, float y, curves::PaletteIndex colour) override {
         const double px = std::floor(static_cast<double>(x) * xPixels_);
         const double py = std::floor(static_cast<double>(y) * yPixels_);
@@ -199,13 +192,12 @@ public:
         if (!(std::abs(px) < 1e6 && std::abs(py) < 1e6)) {
             return;
         }
-        const QRgb rgb = engine::paletteColour(colour);
         if (pen_ != 1) {
             flush();
-            painter_.fillRect(static_cast<int>(px) - pen_ / 2, static_cast<int>(py) - pen_ / 2,
-                              pen_, pen_, QColor(rgb));
+            PixelCanvas::dot(x, y, colour);
             return;
         }
+        const QRgb rgb = engine::paletteColour(colour);
         if (rgb != colour_) {
             flush();
             colour_ = rgb;
@@ -214,13 +206,8 @@ public:
     }
     void line(float x1, float y1, float x2, float y2, curves::PaletteIndex colour) override {
         flush();
-        painter_.setPen(
-            QPen(QColor(engine::paletteColour(colour)), pen_, Qt::SolidLine, Qt::SquareCap));
-        painter_.drawLine(
-            QPointF(static_cast<double>(x1) * xPixels_, static_cast<double>(y1) * yPixels_),
-            QPointF(static_cast<double>(x2) * xPixels_, static_cast<double>(y2) * yPixels_));
+        PixelCanvas::line(x1, y1, x2, y2, colour);
     }
-    void clear() override {}
 
 private:
     void flush() {
@@ -232,12 +219,6 @@ private:
         points_.clear();
     }
 
-    QPainter painter_;
-    float width_;
-    float height_;
-    double xPixels_;
-    double yPixels_;
-    int pen_ = 1;
     QRgb colour_ = 0;
     std::vector<QPoint> points_;
 };
